@@ -525,14 +525,30 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
         BulkInsert stockIns(db, "stock_items", unitCols);
         BulkInsert releasedIns(db, "released_items", unitCols);
         qint64 id = 0;
+        const bool marksScans = scale.schemaVersion > 0 && scale.schemaVersion < 24;
+        QString lastPlainScan;
         auto addUnit = [&](Line& l, bool forceInStock) -> Status {
             ++id;
             const bool inStock = forceInStock || chance(0.55);
             const bool scanned = chance(0.4);
             // Scanned codes are 13 digits; automatic ones are the line's code and the unit's number in hex.
-            const QString barcode = scanned
+            QString barcode = scanned
                 ? QStringLiteral("50%1").arg((id * 7919 + 1234567) % 100000000000LL, 11, 10, QLatin1Char('0'))
                 : QStringLiteral("%1-%2").arg(l.code).arg(hexUpper(id));
+            // Books of a version that stored a scan as it came: one scan in ten carries a mark that
+            // shows as nothing, after it or in front, and one of those in twenty is a scan of the
+            // unit before it, whose plain barcode it then reads as.
+            if (marksScans && scanned) {
+                if (chance(0.1)) {
+                    const bool twin = !lastPlainScan.isEmpty() && chance(0.05);
+                    const QString plain = twin ? lastPlainScan : barcode;
+                    barcode = chance(0.5) ? plain + QChar(0x200B) : QChar(0xFEFF) + plain;
+                    if (twin)
+                        lastPlainScan.clear();
+                } else {
+                    lastPlainScan = barcode;
+                }
+            }
             const QString serial = QString::fromLatin1(kManufacturers[l.manufacturer]).left(2).remove('\'')
                 + QString::number((id * 2654435761LL) % 2176782336LL, 36).toUpper().rightJustified(6, QLatin1Char('0'))
                 + QString::number(id % 97);

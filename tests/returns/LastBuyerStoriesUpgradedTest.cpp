@@ -138,9 +138,13 @@ QStringList owed(const StoryCase& c, const QMap<QString, qint64>& returns)
 
 // The books the upgrade starts from.
 enum class Books {
-    MadeByTheVersionBefore,     // schema 20, as that version's rules wrote them
-    AsAnEarlierUpgradeLeftThem  // the same, upgraded to schema 21 by the version after it
+    MadeByTheVersionBefore,      // schema 20, as that version's rules wrote them
+    AsAnEarlierUpgradeLeftThem,  // the same, upgraded to schema 21 by the version after it
+    // those, brought to schema 24 by the steps the version before this one ran, then on
+    AsTheLastUpgradeLeftThem,
 };
+// The schema the version before this one left its books at.
+constexpr int kLastUpgradeLeftThemAt = 24;
 
 // What an upgrade of the version before's books cannot tell from their rows (README, "Upgrading an
 // office"), where the return the last sale's invoice named is deleted: a row at 0.00 on a return
@@ -152,6 +156,16 @@ std::optional<QStringList> declared(const StoryCase& c, Books books)
         return std::nullopt;
     const QString refused = QStringLiteral("There are more items returned than items sold");
     return QStringList{roadOf(c) + QStringLiteral(": ") + refused, QStringLiteral("again ") + roadOf(c) + QStringLiteral(": ") + refused};
+}
+
+const char* booksName(Books books)
+{
+    switch (books) {
+    case Books::MadeByTheVersionBefore: return "_MadeByTheVersionBefore";
+    case Books::AsAnEarlierUpgradeLeftThem: return "_AsAnEarlierUpgradeLeftThem";
+    case Books::AsTheLastUpgradeLeftThem: return "_AsTheLastUpgradeLeftThem";
+    }
+    return "";
 }
 
 using Param = std::tuple<StoryCase, Books>;
@@ -170,22 +184,24 @@ TEST_P(LastBuyerStoryUpgraded, AnswersForTheUnitAsBooksThisVersionMade)
     EXPECT_EQ(madeHere, owed(c, story.returns()));
 
     TestDatabase upgraded(false);
-    const QString name = booksName(c) + (books == Books::AsAnEarlierUpgradeLeftThem ? QStringLiteral("-upgraded-to-21")
-                                                                                    : QString());
+    const QString name = booksName(c) + (books == Books::MadeByTheVersionBefore ? QString()
+                                                                                : QStringLiteral("-upgraded-to-21"));
     auto loaded = loadPreviousBooks(upgraded.db(), name);
     ASSERT_TRUE(loaded.ok()) << loaded.error().description.toStdString();
     ASSERT_EQ(loaded->orders, story.orders());
+    if (books == Books::AsTheLastUpgradeLeftThem) {
+        ASSERT_TRUE(schema::migrateTo(upgraded.db(), kLastUpgradeLeftThemAt).ok());
+    }
     ASSERT_TRUE(schema::migrate(upgraded.db()).ok());
     EXPECT_EQ(Answers(upgraded.db(), c, loaded->orders).of(), declared(c, books).value_or(madeHere));
 }
 
 INSTANTIATE_TEST_SUITE_P(Returns, LastBuyerStoryUpgraded,
                          ::testing::Combine(::testing::ValuesIn(kStories),
-                                            ::testing::Values(Books::MadeByTheVersionBefore, Books::AsAnEarlierUpgradeLeftThem)),
+                                            ::testing::Values(Books::MadeByTheVersionBefore, Books::AsAnEarlierUpgradeLeftThem,
+                                                              Books::AsTheLastUpgradeLeftThem)),
                          [](const ::testing::TestParamInfo<Param>& i) {
-                             return std::string(std::get<0>(i.param).name) +
-                                    (std::get<1>(i.param) == Books::MadeByTheVersionBefore ? "_MadeByTheVersionBefore"
-                                                                                           : "_AsAnEarlierUpgradeLeftThem");
+                             return std::string(std::get<0>(i.param).name) + booksName(std::get<1>(i.param));
                          });
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "support/PreviousBooks.h"
 #include "support/TestDatabase.h"
 
+#include <functional>
+
 namespace {
 
 using namespace markedunits;
@@ -60,6 +62,18 @@ public:
         }
         return {};
     }
+    // What the road answers for `code`, as given.
+    QString answerFor(Road road, const QString& code)
+    {
+        switch (road) {
+        case Road::LabelScanned:
+        case Road::StoredTextScanned: return lookedUp(code);
+        case Road::ReturnNamingNobody: return broughtBack(code, false);
+        case Road::ReturnNamingTheBuyer: return broughtBack(code, true);
+        case Road::AddModelOfThePlainText: return bookedInAgain(code);
+        }
+        return {};
+    }
 
 private:
     Database& m_db;
@@ -71,6 +85,8 @@ private:
         auto hit = stock::itemCheck(m_db, code);
         if (!hit)
             return hit.error().description;
+        if (*hit && !(*hit)->units.isEmpty())
+            return stock::severalUnitsText(code, (*hit)->units);
         if (!*hit || !(*hit)->unit)
             return QStringLiteral("nothing found");
         const stock::UnitRecord& unit = *(*hit)->unit;
@@ -93,7 +109,7 @@ private:
         if (!booked)
             return booked.error().description;
         if (!booked->ok())
-            return returns::bookingMessage(booked->refusal, booked->otherReturnNo).text;
+            return returns::bookingMessage(booked->refusal, booked->otherReturnNo, booked->units).text;
         const Money before = balance();
         auto c = returns::creditReturn(m_db, m_user, orderbooks::taxes(), *opened, std::nullopt, kNow.date());
         if (!c)
@@ -241,5 +257,50 @@ TEST(MarkedTwinsUpgraded, KeepTheirBarcodesAndTheMarkedOnesSaySo)
     ASSERT_TRUE(hit.ok() && hit->has_value() && (*hit)->unit);
     EXPECT_EQ(spelt((*hit)->unit->value(QStringLiteral("Barcode_No")).toString()), kSoldTwin);
 }
+
+// The twins once upgraded, on each road: the sold laptop whose barcode kept its zero-width space
+// because a laptop in stock carries the plain label, and the two in stock that differ only by
+// their marks. The sold one is brought back and credited by its barcode as stored, and by its
+// label on a return of its own sale, which sold it and not the one in stock. The two in stock
+// hold their label against a third laptop as a laptop of that label would, and a look-up of the
+// label names both rather than choosing one.
+struct TwinCase {
+    const char* name;
+    Road road;
+    QString code;
+    std::function<QString(qint64 o1, qint64 line)> owed;
+};
+
+const QString kBackOnO1 = QStringLiteral("booked on o1; 249.99 and its VAT credited to C1");
+
+const TwinCase kTwinCases[] = {
+    {"SoldOneByItsStoredTextOnAReturnNamingNobody", Road::ReturnNamingNobody, markedTwin(kSoldTwin),
+     [](qint64, qint64) { return kBackOnO1; }},
+    {"SoldOneByItsStoredTextOnAReturnOfItsSale", Road::ReturnNamingTheBuyer, markedTwin(kSoldTwin),
+     [](qint64, qint64) { return kBackOnO1; }},
+    {"SoldOneByItsLabelOnAReturnOfItsSale", Road::ReturnNamingTheBuyer, kSoldTwin, [](qint64, qint64) { return kBackOnO1; }},
+    {"InStockPairByTheirLabelLookedUp", Road::LabelScanned, kStockTwin,
+     [](qint64, qint64) {
+         return QStringLiteral("LAP-0302 reads as the barcodes of 2 units: LAP-0302<U+200B>, LAP-0302<U+200C>. Their Notes "
+                               "spell each; scan or type the one you mean as it is stored.");
+     }},
+    {"InStockPairHoldTheirLabelAgainstAddModel", Road::AddModelOfThePlainText, kStockTwin,
+     [](qint64, qint64 line) { return QStringLiteral("The barcode LAP-0302 is already in stock on line %1.").arg(line); }},
+};
+
+class MarkedTwinUpgraded : public ::testing::TestWithParam<TwinCase> {};
+
+TEST_P(MarkedTwinUpgraded, AnswersForTheUnitItsTextNames)
+{
+    const TwinCase& c = GetParam();
+    TestDatabase t(false);
+    auto books = loadPreviousBooks(t.db(), QStringLiteral("marked-units"));
+    ASSERT_TRUE(books.ok()) << books.error().description.toStdString();
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    EXPECT_EQ(Counter(t.db(), books->orders).answerFor(c.road, c.code), c.owed(books->orders.value("o1"), lineOf(t.db())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, MarkedTwinUpgraded, ::testing::ValuesIn(kTwinCases),
+                         [](const ::testing::TestParamInfo<TwinCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

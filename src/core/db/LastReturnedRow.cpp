@@ -76,6 +76,27 @@ QString keptRowsAgree()
         .arg(provenBefore(QStringLiteral("z")), provenAfter(QStringLiteral("y")));
 }
 
+// The newest kept row of the unit with none at or below it that stands after the billing: proven
+// after it, or taken as after it where the guess the row holds put it there.
+QString standInKeepingTheGuessesSide()
+{
+    return QStringLiteral("(SELECT MAX(x.id) FROM returned_items x WHERE x.Barcode_No = invoice_items.Barcode_No "
+                          "AND NOT EXISTS (SELECT 1 FROM returned_items y WHERE y.Barcode_No = x.Barcode_No "
+                          "AND y.id <= x.id AND (%1 OR (%2 AND (invoice_items.Last_Returned_Row IS NULL "
+                          "OR y.id > invoice_items.Last_Returned_Row)))))")
+        .arg(provenAfter(QStringLiteral("y")), takenAsAfter(QStringLiteral("y")));
+}
+
+// A row that names a return holding no row of its unit, and whose value is Null or a row of
+// another return, holds a guess: a value the program wrote is the named return's own row.
+QString holdsAGuess()
+{
+    return QStringLiteral("Return_No IS NOT NULL AND %1 IS NULL "
+                          "AND (Last_Returned_Row IS NULL OR EXISTS (SELECT 1 FROM returned_items g "
+                          "WHERE g.id = invoice_items.Last_Returned_Row AND g.Return_No <> invoice_items.Return_No))")
+        .arg(kNamedReturnsRow);
+}
+
 }  // namespace
 
 QString fillStatement()
@@ -89,11 +110,14 @@ QString mendStatement()
 {
     return QStringLiteral(
                "UPDATE invoice_items SET Last_Returned_Row = CASE WHEN %1 THEN NULL ELSE %2 END "
-               "WHERE Return_No IS NOT NULL AND %3 IS NULL "
-               "AND (Last_Returned_Row IS NULL OR EXISTS (SELECT 1 FROM returned_items g "
-               "WHERE g.id = invoice_items.Last_Returned_Row AND g.Return_No <> invoice_items.Return_No)) "
-               "AND (%1 OR NOT %4)")
-        .arg(kNamedReturnKept, standIn(), kNamedReturnsRow, keptRowsAgree());
+               "WHERE %3 AND (%1 OR NOT %4)")
+        .arg(kNamedReturnKept, standIn(), holdsAGuess(), keptRowsAgree());
+}
+
+QString replaceGuessesStatement()
+{
+    return QStringLiteral("UPDATE invoice_items SET Last_Returned_Row = CASE WHEN %1 THEN NULL ELSE %2 END WHERE %3")
+        .arg(kNamedReturnKept, standInKeepingTheGuessesSide(), holdsAGuess());
 }
 
 }  // namespace schema::lastreturned

@@ -35,4 +35,11 @@ QString fillStatement();
 // no returned row when the sale billed it: Null.
 QString mendStatement();
 
+// The statement of the step that replaces every guess the mend above kept (the same rows) by what
+// the kept rows tell: a row proven after the billing stands after it, and any other row before it,
+// as the fill places them. Only a row of the sale's own return at nothing, where the sale billed
+// nothing, keeps the side the guess gave it: the rows cannot tell that one, and what an earlier
+// upgrade chose for it is what that office has worked with since.
+QString replaceGuessesStatement();
+
 }  // namespace schema::lastreturned

@@ -3,6 +3,7 @@
 #include "core/db/DbError.h"
 
 #include <QString>
+#include <QStringList>
 
 class Database;
 
@@ -13,6 +14,9 @@ class Database;
 // that reads the same beside it.
 namespace schema::markedbarcodes {
 
+// The barcode with each character beyond printable ASCII written as its code ("LAP-0009<U+200B>").
+QString spelledOut(const QString& barcode);
+
 // The note added to the Notes of a unit whose barcode keeps its marks, naming the barcode with
 // each character beyond printable ASCII written as its code ("LAP-0009<U+200B>").
 QString keptNote(const QString& barcode);
@@ -22,6 +26,17 @@ QString keptNote(const QString& barcode);
 // no row of those tables holds the barcode without them, and no other barcode is the same without
 // its own (both by the database's comparison of keys). A barcode that would be alike, or nothing
 // once trimmed, keeps its marks, and its rows in stock or released get keptNote in their Notes.
+// The barcodes are found by one pass over each unit table, and each is then looked for and
+// written through the barcode indexes: its cost grows with the marked barcodes, not the units.
 Status takeMarksOff(Database& db);
+
+// Makes the list of the barcodes that keep their marks (every barcode of a unit in stock or
+// released that loses something to text::trimKey once takeMarksOff has run), each under its key.
+Status listKept(Database& db);
+
+// The barcodes kept with their marks whose key is `key` (by the database's comparison), as stored,
+// that a unit in stock or released still carries: what a label of that text may stand for beside a
+// barcode stored as the label reads. Empty for almost every key: one indexed look-up.
+Result<QStringList> keptReadingAs(Database& db, const QString& key);
 
 }  // namespace schema::markedbarcodes

@@ -197,6 +197,9 @@ QVector<Table> buildTables()
     // What each workstation's committed work changed, for the others on the same file to read
     // (SQLite has no server to tell them); the newest entries only.
     t.append({"change_log", {{"id", K::AutoNumber}, {"Notice", K::Text}}});
+    // The barcodes an earlier version stored with marks that the upgrade kept, under the key
+    // their labels read as.
+    t.append({"marked_barcodes", {{"id", K::AutoNumber}, {"Barcode_No", K::Text}, {"Barcode_Key", K::Text}}});
     return t;
 }
 
@@ -778,6 +781,16 @@ Status step23(Database& db) { return db.execRaw(lastreturned::mendStatement()); 
 // no two barcodes alike, and a unit whose barcode keeps them says so in its notes.
 Status step24(Database& db) { return markedbarcodes::takeMarksOff(db); }
 
+// Step 25: what step 23 kept of an earlier step 21's guesses, where the kept rows cannot prove it
+// wrong, is replaced by the place the rows give the billing as step 21 now fills it; a row of the
+// sale's own return at nothing, where the sale billed nothing, keeps the side the guess gave it.
+// (A guess is never the program's own value: that is the named return's own row.)
+Status step25(Database& db) { return db.execRaw(lastreturned::replaceGuessesStatement()); }
+
+// Step 26: the barcodes that keep their marks (step 24) are listed under the key their label
+// reads as, so that every road finds such a unit by its label through one indexed look-up.
+Status step26(Database& db) { return markedbarcodes::listKept(db); }
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -789,7 +802,8 @@ const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
                        quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>, quiet<step20>,
-                       quiet<step21>, quiet<step22>, quiet<step23>, quiet<step24>};
+                       quiet<step21>, quiet<step22>, quiet<step23>, quiet<step24>, quiet<step25>,
+                       quiet<step26>};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "core/db/MarkedBarcodes.h"
 #include "returns/rules/BilledPrice.h"
 #include "returns/rules/ReturnRecord.h"
 #include "returns/rules/TakenBack.h"
@@ -102,6 +103,41 @@ struct Found {
     bool saleFound = false;  // a unit of no sale, found sold on a sale that billed it to the customer
 };
 
+// The sold units (the newest released row of each) a scanned or typed text may name. A barcode an
+// earlier version stored with a mark no label shows, kept so by the upgrade, is named by the text
+// as stored; the label's text names the unit stored as it reads and every unit kept with marks
+// under it, as the key of each (text::trimKey) reads.
+Result<QVector<RowSet>> soldUnitsNamed(Database& db, const QString& typed, bool lock)
+{
+    QVector<RowSet> found;
+    auto look = [&](const QString& barcode) -> Status {
+        auto unit = db.select(lock ? BookingUnitLock : BookingUnit, {barcode});
+        if (!unit)
+            return unit.error();
+        if (!unit->isEmpty())
+            found << *unit;
+        return okStatus();
+    };
+    const QString key = text::trimKey(typed);
+    if (key.isEmpty())
+        return found;
+    if (typed != key) {
+        if (auto s = look(typed); !s)
+            return s.error();
+        if (!found.isEmpty())
+            return found;
+    }
+    if (auto s = look(key); !s)
+        return s.error();
+    auto kept = schema::markedbarcodes::keptReadingAs(db, key);
+    if (!kept)
+        return kept.error();
+    for (const QString& barcode : *kept)
+        if (auto s = look(barcode); !s)
+            return s.error();
+    return found;
+}
+
 // Every check, in the order the user meets them; `lock` holds the return and the unit.
 Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std::optional<qint64> quantity, bool lock)
 {
@@ -111,7 +147,6 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
         c.refusal = r;
         return f;
     };
-    const QString barcode = text::trimKey(typed);
     auto ret = db.select(lock ? BookingReturnLock : BookingReturn, {returnNo});
     if (!ret)
         return ret.error();
@@ -122,17 +157,33 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
     const std::optional<qint64> returnOrder = number(ret->value(0, QStringLiteral("Sales_Order_No")));
     const std::optional<qint64> returnInvoice = number(ret->value(0, QStringLiteral("Invoice_No")));
 
+    auto units = soldUnitsNamed(db, typed, lock);
+    if (!units)
+        return units.error();
+    // Where the text names several sold units, the one the return's sale sold is meant.
+    if (units->size() > 1 && returnOrder) {
+        QVector<RowSet> ofTheSale;
+        for (const RowSet& unit : *units)
+            if (number(unit.value(0, QStringLiteral("Sales_Order_No"))) == returnOrder)
+                ofTheSale << unit;
+        if (ofTheSale.size() == 1)
+            *units = ofTheSale;
+    }
+    const QString barcode =
+        units->isEmpty() ? text::trimKey(typed) : units->first().text(0, QStringLiteral("Barcode_No"));
     auto dup = db.select(BookingDuplicate, {returnNo, barcode});
     if (!dup)
         return dup.error();
     if (!dup->isEmpty())
         return refuse(BookingRefusal::Duplicate);
-
-    auto unit = db.select(lock ? BookingUnitLock : BookingUnit, {barcode});
-    if (!unit)
-        return unit.error();
-    if (unit->isEmpty())
+    if (units->isEmpty())
         return refuse(BookingRefusal::NotSold);
+    if (units->size() > 1) {
+        for (const RowSet& unit : *units)
+            c.units << unit.text(0, QStringLiteral("Barcode_No"));
+        return refuse(BookingRefusal::SeveralUnits);
+    }
+    const RowSet* unit = &units->first();
     f.unit = *unit;
     f.unitId = text::num(unit->value(0, QStringLiteral("id")));
     UnitOnSale& u = c.unit;
@@ -215,7 +266,7 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
 
 }  // namespace
 
-RefusalMessage bookingMessage(BookingRefusal refusal, qint64 otherReturnNo)
+RefusalMessage bookingMessage(BookingRefusal refusal, qint64 otherReturnNo, const QStringList& units)
 {
     switch (refusal) {
     case BookingRefusal::None: return {};
@@ -237,6 +288,16 @@ RefusalMessage bookingMessage(BookingRefusal refusal, qint64 otherReturnNo)
     case BookingRefusal::ReturnedZero: return {QStringLiteral("Quantity returned is zero!"), {}, true};
     case BookingRefusal::Negative: return {QStringLiteral("Quantity returned cannot be negative!"), {}, true};
     case BookingRefusal::NoSalesOrder: return {QStringLiteral("Cannot find corresponding Sales Order!"), {}, false};
+    case BookingRefusal::SeveralUnits: {
+        QStringList named;
+        for (const QString& unit : units)
+            named << schema::markedbarcodes::spelledOut(unit);
+        return {QStringLiteral("This barcode reads as %1 sold units: %2. Scan the unit's barcode as it is stored, "
+                               "which its Notes spell, or book it on a return of the order that sold it.")
+                    .arg(units.size())
+                    .arg(named.join(QStringLiteral(", "))),
+                QStringLiteral("Invalid Unit"), true};
+    }
     }
     return {};
 }

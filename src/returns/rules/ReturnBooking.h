@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Booking a sold unit onto a return: the checks, and the booking itself, which runs every check
@@ -25,6 +26,7 @@ enum class BookingRefusal {
     ReturnedZero,
     Negative,
     NoSalesOrder,
+    SeveralUnits,  // the label reads as more than one sold unit's barcode, none of the return's sale
 };
 
 // What the user is told for a refusal: the text, its title ("" for the application title) and
@@ -34,7 +36,8 @@ struct RefusalMessage {
     QString title;
     bool exclamation = false;
 };
-RefusalMessage bookingMessage(BookingRefusal refusal, qint64 otherReturnNo = 0);
+// `units`: for SeveralUnits, the barcodes the label reads as, as stored.
+RefusalMessage bookingMessage(BookingRefusal refusal, qint64 otherReturnNo = 0, const QStringList& units = {});
 
 // The unit as the checks found it.
 struct UnitOnSale {
@@ -61,6 +64,7 @@ struct UnitOnSale {
 struct BookingCheck {
     BookingRefusal refusal = BookingRefusal::None;
     qint64 otherReturnNo = 0;  // OnOpenReturn: the return the unit is on
+    QStringList units;         // SeveralUnits: the sold units' barcodes, as stored
     UnitOnSale unit;
     bool ok() const { return refusal == BookingRefusal::None; }
 };

@@ -143,11 +143,14 @@ void ReturnDetailsWindow::scanClicked()
     const auto mine = m_ctx.db->notices().authoredBy(this);
     const qint64 returnNo = m_currentReturnNum;
     const auto typed = ui::services().input(this, QStringLiteral("Scan Unit's Barcode now:"), QStringLiteral("Barcode Entry"));
-    const QString barcode = text::trimKey(typed.value_or(QString()));
-    if (barcode.isEmpty() || barcode == QLatin1String("0"))
+    // The rule reads the text as it came: a barcode an earlier version stored with a mark no label
+    // shows is named by that text, marks and all.
+    const QString barcode = typed.value_or(QString());
+    const QString key = text::trimKey(barcode);
+    if (key.isEmpty() || key == QLatin1String("0"))
         return;
     auto say = [this](const returns::BookingCheck& c) {
-        const auto m = returns::bookingMessage(c.refusal, c.otherReturnNo);
+        const auto m = returns::bookingMessage(c.refusal, c.otherReturnNo, c.units);
         ui::message(this, m.text, ui::Buttons::Ok, m.exclamation ? ui::Icon::Exclamation : ui::Icon::None, m.title);
     };
 

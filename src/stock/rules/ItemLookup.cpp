@@ -1,6 +1,7 @@
 #include "stock/rules/ItemLookup.h"
 
 #include "core/TextHelpers.h"
+#include "core/db/MarkedBarcodes.h"
 #include "stock/rules/UnitQueries.h"
 
 #include <QRegularExpression>
@@ -66,7 +67,7 @@ Result<std::optional<LookupHit>> searchedFor(Database& db, const QString& code)
         if (!row)
             return row.error();
         if (*row)
-            return std::optional<LookupHit>(LookupHit{s.search, UnitRecord{false, std::move(**row)}, std::nullopt});
+            return std::optional<LookupHit>(LookupHit{s.search, UnitRecord{false, std::move(**row)}, std::nullopt, {}});
     }
 
     QVector<Search> lines;
@@ -81,7 +82,7 @@ Result<std::optional<LookupHit>> searchedFor(Database& db, const QString& code)
         if (!row)
             return row.error();
         if (*row)
-            return std::optional<LookupHit>(LookupHit{s.search, std::nullopt, LineRecord{std::move(**row)}});
+            return std::optional<LookupHit>(LookupHit{s.search, std::nullopt, LineRecord{std::move(**row)}, {}});
     }
 
     const Search released[] = {{LookupSearch::ReleasedBarcode, &q::LookupReleasedBarcode},
@@ -91,7 +92,7 @@ Result<std::optional<LookupHit>> searchedFor(Database& db, const QString& code)
         if (!row)
             return row.error();
         if (*row)
-            return std::optional<LookupHit>(LookupHit{s.search, UnitRecord{true, std::move(**row)}, std::nullopt});
+            return std::optional<LookupHit>(LookupHit{s.search, UnitRecord{true, std::move(**row)}, std::nullopt, {}});
     }
     return std::optional<LookupHit>();
 }
@@ -111,7 +112,32 @@ Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code)
         if (!hit || *hit)
             return hit;
     }
-    return searchedFor(db, code);
+    auto hit = searchedFor(db, code);
+    if (!hit || *hit || !lookupWanted(key))
+        return hit;
+    auto kept = schema::markedbarcodes::keptReadingAs(db, key);
+    if (!kept)
+        return kept.error();
+    if (kept->size() == 1)
+        return searchedFor(db, kept->first());
+    if (kept->size() > 1) {
+        LookupHit several;
+        several.units = *kept;
+        return std::optional<LookupHit>(several);
+    }
+    return hit;
+}
+
+QString severalUnitsText(const QString& code, const QStringList& units)
+{
+    QStringList named;
+    for (const QString& unit : units)
+        named << schema::markedbarcodes::spelledOut(unit);
+    return QStringLiteral("%1 reads as the barcodes of %2 units: %3. Their Notes spell each; scan or type the "
+                          "one you mean as it is stored.")
+        .arg(text::trimKey(code))
+        .arg(units.size())
+        .arg(named.join(QStringLiteral(", ")));
 }
 
 QString itemNotFoundText() { return QStringLiteral("This Item cannot be found either by Barcode or Serial Number"); }

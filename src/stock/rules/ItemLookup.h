@@ -27,6 +27,9 @@ struct LookupHit {
     LookupSearch search = LookupSearch::UnitBarcode;
     std::optional<UnitRecord> unit;
     std::optional<LineRecord> line;
+    // Neither, where the code reads as the barcodes of several units an earlier version stored
+    // with marks no label shows (kept so by the upgrade): those barcodes, as stored.
+    QStringList units;
 };
 
 // Whether the look-up runs at all: an empty code and "0" end it before anything is searched.
@@ -38,8 +41,14 @@ std::optional<qint64> lookupBatchCode(const QString& code);
 // Runs the searches in order with the code trimmed as every key is (text::trimKey: white space
 // and the marks that show as nothing at either end; letter case does not count) and answers the
 // first row found; when none finds one, runs them again with the code as given, which finds a
-// row stored with such a character at its end. nullopt when no search finds one.
+// row stored with such a character at its end; when that finds none either, a unit whose barcode
+// keeps such marks and reads as the code (one, found as above; several, named in `units`).
+// nullopt when no search finds one.
 Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code);
+
+// What the user is told when a code reads as several units' barcodes (LookupHit::units), each
+// spelled with its marks as codes.
+QString severalUnitsText(const QString& code, const QStringList& units);
 
 // "This Item cannot be found either by Barcode or Serial Number" (title "Invalid Result").
 QString itemNotFoundText();

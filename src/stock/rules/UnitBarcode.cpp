@@ -1,6 +1,7 @@
 #include "stock/rules/UnitBarcode.h"
 
 #include "core/TextHelpers.h"
+#include "core/db/MarkedBarcodes.h"
 #include "stock/rules/StockDataQueries.h"
 #include "stock/rules/UnitQueries.h"
 
@@ -87,7 +88,33 @@ QString automaticBarcode(qint64 batchCode, qint64 unitId)
     return QString::number(batchCode) + QLatin1Char('-') + QString::number(unitId, 16).toUpper();
 }
 
+namespace {
+
+Result<std::optional<BarcodeHolder>> holderOf(Database& db, const QString& barcode);
+
+}  // namespace
+
 Result<std::optional<BarcodeHolder>> barcodeHolder(Database& db, const QString& barcode)
+{
+    auto holder = holderOf(db, barcode);
+    if (!holder || *holder)
+        return holder;
+    // A unit an earlier version stored with a mark no label shows, kept so by the upgrade, reads
+    // as its label: a new unit of that label would be a second unit that reads the same.
+    auto kept = schema::markedbarcodes::keptReadingAs(db, text::trimKey(barcode));
+    if (!kept)
+        return kept.error();
+    for (const QString& marked : *kept) {
+        holder = holderOf(db, marked);
+        if (!holder || *holder)
+            return holder;
+    }
+    return std::optional<BarcodeHolder>();
+}
+
+namespace {
+
+Result<std::optional<BarcodeHolder>> holderOf(Database& db, const QString& barcode)
 {
     // Stock is read before the released units: a unit that leaves stock while this reads is seen
     // in stock (its move not committed yet) or among the released units (committed), never in
@@ -126,6 +153,8 @@ Result<std::optional<BarcodeHolder>> barcodeHolder(Database& db, const QString& 
     }
     return std::optional<BarcodeHolder>(holder);
 }
+
+}  // namespace
 
 QString barcodeHeldMessage(const QString& barcode, const BarcodeHolder& holder)
 {

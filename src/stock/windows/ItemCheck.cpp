@@ -32,6 +32,12 @@ void runItemCheck(AppContext& ctx, QWidget* parent, const QString& given, Right 
         return;
     }
     const stock::LookupHit& h = **hit;
+    if (!h.units.isEmpty()) {
+        busy.reset();
+        ui::message(parent, stock::severalUnitsText(code, h.units), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    stock::itemNotFoundTitle());
+        return;
+    }
     if (h.line) {
         ctx.navigator->openStockLine(h.line->batchCode(), road);
         return;

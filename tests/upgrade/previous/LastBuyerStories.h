@@ -17,6 +17,10 @@
 // has billed U, and C3's rc take U back from o3 and stay open. Either
 // story may end with the last buyer's card taking U back into stock and releasing it on no sale,
 // for a return naming nobody to take it.
+//   Named return opened first: C2's o2 bills X and C3's o3 bills U. C2's return ra of o2 is opened,
+//     empty, then C3's return rz of o3 takes U at its price; credited, U goes back from the note.
+//     Released LOANED on its card, U comes back on ra at 0.00 (o2 never billed it); the card puts it
+//     back; D1's s bills U, its invoice row naming ra; ra is deleted.
 #pragma once
 
 #include "ReturnStories.h"
@@ -25,7 +29,7 @@ namespace lastbuyer {
 
 using returnstories::kNow;
 
-enum class Tale { ThreeBuyers, BilledAfterItsReturn };
+enum class Tale { ThreeBuyers, BilledAfterItsReturn, NamedReturnOpenedFirst };
 // Where C4's return rz takes U at 0.00.
 enum class ZeroRow {
     None,
@@ -73,14 +77,32 @@ inline const StoryCase kStories[] = {
      Ending::ReleasedOnItsCard, Returns::SecondOpenedFirst},
     {"ThreeBuyersTheLastBroughtItBackOnAReturnOpenedFirst", Tale::ThreeBuyers, ZeroRow::None, LastPrice::Its,
      Ending::ReleasedOnItsCard, Returns::LastOpenedFirstFirstDeleted},
+    {"NamedReturnOpenedBeforeAPricedOneThenReleasedOnItsCard", Tale::NamedReturnOpenedFirst, ZeroRow::None,
+     LastPrice::Its, Ending::ReleasedOnItsCard},
 };
 
 // The file of a story's books made by the version before (tests/upgrade/<name>.json).
 inline QString booksName(const StoryCase& c) { return QStringLiteral("last-buyer-story-") + QLatin1String(c.name); }
 
 // The last buyer, and the order that billed U last, by their names in the story.
-inline QString lastBuyer(const StoryCase& c) { return c.tale == Tale::ThreeBuyers ? QStringLiteral("C3") : QStringLiteral("C1"); }
-inline QString lastSale(const StoryCase& c) { return c.tale == Tale::ThreeBuyers ? QStringLiteral("o3") : QStringLiteral("S"); }
+inline QString lastBuyer(const StoryCase& c)
+{
+    switch (c.tale) {
+    case Tale::ThreeBuyers: return QStringLiteral("C3");
+    case Tale::BilledAfterItsReturn: return QStringLiteral("C1");
+    case Tale::NamedReturnOpenedFirst: return QStringLiteral("D1");
+    }
+    return {};
+}
+inline QString lastSale(const StoryCase& c)
+{
+    switch (c.tale) {
+    case Tale::ThreeBuyers: return QStringLiteral("o3");
+    case Tale::BilledAfterItsReturn: return QStringLiteral("S");
+    case Tale::NamedReturnOpenedFirst: return QStringLiteral("s");
+    }
+    return {};
+}
 
 class LastBuyerStory {
 public:
@@ -110,8 +132,10 @@ public:
         }
         if (c.tale == Tale::ThreeBuyers)
             threeBuyers(c);
-        else
+        else if (c.tale == Tale::BilledAfterItsReturn)
             billedAfterItsReturn(c);
+        else
+            namedReturnOpenedFirst();
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         if (c.ending == Ending::ReleasedOnItsCard) {
             m_steps.restockOnItsCard("U");
@@ -190,6 +214,28 @@ private:
             m_steps.setHeader(returns()["rc"], QStringLiteral("C3"), o3);
             m_steps.booked(returns()["rc"], "U");
         }
+    }
+
+    void namedReturnOpenedFirst()
+    {
+        m_rows.contact(QStringLiteral("D1"), QStringLiteral("Customer"), {{"Balance", "0.00"}});
+        const Money price = Money::fromVariant(QStringLiteral("50.00"));
+        const qint64 o2 = m_steps.newOrder("o2", QStringLiteral("C2"));
+        m_steps.bills(o2, QStringLiteral("C2"), {QStringLiteral("X")});
+        const qint64 o3 = m_steps.newOrder("o3", QStringLiteral("C3"));
+        billsU(o3, QStringLiteral("C3"), price);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const qint64 ra = m_steps.openReturn("ra", QStringLiteral("C2"), o2);
+        const qint64 rz = m_steps.openReturn("rz", QStringLiteral("C3"), o3);
+        m_steps.booked(rz, "U");
+        creditedAndBackFromTheNote(rz);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        m_steps.releaseOnItsCard("U", QStringLiteral("LOANED"));
+        m_steps.booked(ra, "U");
+        m_steps.restockOnItsCard("U");
+        billsU(m_steps.newOrder("s", QStringLiteral("D1")), QStringLiteral("D1"), price);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(returns::deleteReturn(m_db, m_user, ra).ok());
     }
 
     void billedAfterItsReturn(const StoryCase& c)
