@@ -947,14 +947,11 @@ void registerFollowCases()
          {0, 5, "", "a key typed in New Credit's customer box, its popup offering every customer's number that begins "
                     "with it; the floor: one look-up among the numbers sorted beforehand"},
          programNewCreditKey, floorNewCreditKey);
-    {
-        Target t = paused(5, "a customer deleted on another workstation, New Credit open offering the numbers that "
-                             "begin with its first letter: longest pause of the window's thread; the floor: the same "
-                             "with no window open");
-        t.floorName = "";
-        pair("FollowDeletedNewCreditOpen", t, [](benchmark::State& s) { followDeletedBesideNewCredit(s, true); },
-             [](benchmark::State& s) { followDeletedBesideNewCredit(s, false); });
-    }
+    pair("FollowDeletedNewCreditOpen",
+         paused(5, "a customer deleted on another workstation, New Credit open offering the numbers that begin with "
+                   "its first letter: longest pause of the window's thread; the floor: the same with no window open"),
+         [](benchmark::State& s) { followDeletedBesideNewCredit(s, true); },
+         [](benchmark::State& s) { followDeletedBesideNewCredit(s, false); });
     // Each run one first use: the box is a view of the kept names, so the use itself costs next to
     // nothing, and a run of repetitions would read the whole list again for each.
     Target afterAll{0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: "

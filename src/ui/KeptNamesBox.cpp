@@ -276,6 +276,9 @@ void completeFromKept(QComboBox* combo, QAbstractItemModel* kept)
         completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
         return;
     }
+    // Over any other list the completer's look-up goes through it as it stands.
+    if (completer->modelSorting() != QCompleter::UnsortedModel)
+        completer->setModelSorting(QCompleter::UnsortedModel);
     if (completer->completionMode() != QCompleter::InlineCompletion)
         return;
     auto* none = new QStringListModel(completer);
