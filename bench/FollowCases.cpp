@@ -11,6 +11,7 @@
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
+#include "returns/windows/ReturnWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "stock/rules/StockBrowser.h"
 #include "stock/windows/StockWindows.h"
@@ -21,7 +22,9 @@
 #include "core/db/RowTable.h"
 #include "core/db/Values.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFocusEvent>
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace bench {
 
@@ -707,56 +711,181 @@ void programNameBoxAfterAll(benchmark::State& state)
     failedIfSaid(state);
 }
 
-// A key typed in the customer list's name box, the box working as the user has it (its window
-// active, the keyboard in it): the box completes the text to the first name that begins with it.
-// Each run types the first letter of a customer's name into an empty box.
-void programNameBoxKey(benchmark::State& state)
+// The box working as the user has it: its window active, the keyboard in it.
+void typingInto(QComboBox* box)
 {
-    Workstation& w = workstation();
-    openCustomers(w);
-    QWidget* window = w.windows.find(kContactListName);
-    auto* box = window->findChild<QComboBox*>(QStringLiteral("cboCustomer"));
+    QWidget* window = box->window();
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
     box->setFocus();
     QApplication::processEvents();
-    const QString letters = QStringLiteral("ABCDEFGHKLMNPRSTW");
+}
+
+// One key typed into the line of `box`, as the keyboard types it.
+void typeKey(QComboBox* box, const QString& key)
+{
+    const int code = key.at(0).toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key);
+    QApplication::sendEvent(box->lineEdit(), &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, key);
+    QApplication::sendEvent(box->lineEdit(), &release);
+}
+
+// The letters a run types, each the first of some kept customer's name (or number): a key that
+// nothing begins with completes nothing, and is not the key a user types.
+QStringList begunLetters(const std::function<bool(const QString&)>& begins)
+{
+    QStringList out;
+    for (QChar letter : QStringLiteral("ABCDEFGHKLMNPRSTW"))
+        if (begins(QString(letter)))
+            out << QString(letter);
+    if (out.isEmpty())
+        throw std::runtime_error("no kept customer begins with any of the letters typed");
+    return out;
+}
+QStringList namesBegunLetters(Workstation& w)
+{
+    return begunLetters([&](const QString& letter) {
+        return w.cache->contactList.nameRowStartingWith(KeptContacts::Kind::Customer, letter) >= 0;
+    });
+}
+
+// A key typed in the customer list's name box, the box working as the user has it: the box
+// completes the text to the first name that begins with it. Each run types one of `keys` into an
+// empty box; with `completes`, some name begins with each, and the box must have completed one.
+void programNameBoxKey(benchmark::State& state, const QStringList& given, bool completes)
+{
+    Workstation& w = workstation();
+    const QStringList keys = given.isEmpty() ? namesBegunLetters(w) : given;
+    openCustomers(w);
+    auto* box = w.windows.find(kContactListName)->findChild<QComboBox*>(QStringLiteral("cboCustomer"));
+    typingInto(box);
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         box->lineEdit()->clear();
-        const QChar key = letters.at(next++ % letters.size());
+        const QString key = keys.at(next++ % keys.size());
         state.ResumeTiming();
-        QKeyEvent press(QEvent::KeyPress, key.unicode(), Qt::NoModifier, QString(key));
-        QApplication::sendEvent(box->lineEdit(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key.unicode(), Qt::NoModifier, QString(key));
-        QApplication::sendEvent(box->lineEdit(), &release);
+        typeKey(box, key);
     }
-    if (box->lineEdit()->text().size() < 2)
+    if (completes && box->lineEdit()->text().size() < 2)
         state.SkipWithError("the box completed nothing");
     w.closeWindows();
     failedIfSaid(state);
 }
 
-// Its floor: the one look-up a key needs, where the letter stands among the customers' names
-// sorted once beforehand, and whether the name there begins with it.
-void floorNameBoxKey(benchmark::State& state)
+// Its floor: the one look-up a key needs, where the key stands among the customers' names sorted
+// once beforehand, and whether the name there begins with it.
+void floorNameBoxKey(benchmark::State& state, const QStringList& given)
 {
     Workstation& w = workstation();
+    const QStringList keys = given.isEmpty() ? namesBegunLetters(w) : given;
     QStringList names;
     const KeptContacts& kept = w.cache->contactList;
     for (int row = 0; row < kept.nameCount(KeptContacts::Kind::Customer); ++row)
         names << KeptContacts::shownName(kept.named(KeptContacts::Kind::Customer, row));
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    const QString letters = QStringLiteral("ABCDEFGHKLMNPRSTW");
+    auto before = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    std::sort(names.begin(), names.end(), before);
     int next = 0;
     for (auto _ : state) {
-        const QString typed(letters.at(next++ % letters.size()));
-        const auto at = std::lower_bound(names.begin(), names.end(), typed,
-                                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        const QString& typed = keys.at(next++ % keys.size());
+        const auto at = std::lower_bound(names.begin(), names.end(), typed, before);
         benchmark::DoNotOptimize(at != names.end() && at->startsWith(typed, Qt::CaseInsensitive));
     }
+}
+
+// New Credit open, its customers' numbers in its box, the box working as the user has it.
+QComboBox* newCreditBox(Workstation& w)
+{
+    w.navigator->openNewCredit();
+    auto* box = w.windows.find(kNewCreditName)->findChild<QComboBox*>(QStringLiteral("cboCust"));
+    while (box->count() == 0)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    typingInto(box);
+    return box;
+}
+QStringList numbersBegunLetters(Workstation& w)
+{
+    return begunLetters([&](const QString& letter) {
+        return !w.cache->contactList.numberRowsStartingWith(KeptContacts::Kind::Customer, letter).empty();
+    });
+}
+
+// A key typed in New Credit's customer box: the popup offers every customer's number that begins
+// with it. Each run types the first letter of some customer's number into an empty box, the
+// popup closed.
+void programNewCreditKey(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    const QStringList keys = numbersBegunLetters(w);
+    QComboBox* box = newCreditBox(w);
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->completer()->popup()->hide();
+        box->lineEdit()->clear();
+        const QString key = keys.at(next++ % keys.size());
+        state.ResumeTiming();
+        typeKey(box, key);
+    }
+    if (!box->completer()->popup()->isVisible() || box->completer()->popup()->model()->rowCount() == 0)
+        state.SkipWithError("the box offered nothing");
+    w.closeWindows();
+    failedIfSaid(state);
+}
+
+// Its floor: where the letter stands among the customers' numbers sorted once beforehand, and
+// where those that begin with it end.
+void floorNewCreditKey(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    const QStringList keys = numbersBegunLetters(w);
+    QStringList numbers;
+    const KeptContacts& kept = w.cache->contactList;
+    for (int row = 0; row < kept.count(KeptContacts::Order::Numbers, KeptContacts::Kind::Customer); ++row)
+        numbers << kept.listed(KeptContacts::Order::Numbers, KeptContacts::Kind::Customer, row).accountNo;
+    int next = 0;
+    for (auto _ : state) {
+        const QString& typed = keys.at(next++ % keys.size());
+        const auto from = std::lower_bound(numbers.begin(), numbers.end(), typed);
+        const auto to = std::partition_point(from, numbers.end(), [&](const QString& n) { return n.startsWith(typed); });
+        benchmark::DoNotOptimize(to - from);
+    }
+}
+
+// A customer in the middle of the numbers deleted on the other workstation, as its card's Delete
+// does, while this workstation's New Credit offers in its popup every number that begins with the
+// deleted one's first letter; with `open` false, the floor: the same with no window open.
+void followDeletedBesideNewCredit(benchmark::State& state, bool open)
+{
+    Workstation& w = workstation();
+    const auto kind = KeptContacts::Kind::Customer;
+    for (auto _ : state) {
+        QString gone;
+        auto kept = [&] {
+            const QVector<ContactRow> of = w.cache->contactsNumbered(gone);
+            return std::any_of(of.begin(), of.end(), [](const ContactRow& c) { return c.status == QLatin1String("Customer"); });
+        };
+        QComboBox* box = nullptr;
+        oneRun(
+            state, open ? "FollowDeletedNewCreditOpen" : "FollowDeletedNothingOpen",
+            [&](Workstation& at) {
+                const KeptContacts& list = at.cache->contactList;
+                const int middle = list.count(KeptContacts::Order::Numbers, kind) / 2;
+                gone = list.listed(KeptContacts::Order::Numbers, kind, middle).accountNo;
+                if (gone == at.account)
+                    gone = list.listed(KeptContacts::Order::Numbers, kind, middle + 1).accountNo;
+                if (!open)
+                    return;
+                box = newCreditBox(at);
+                typeKey(box, gone.left(1));
+            },
+            [&](Database& db) { elsewhere::deleteCustomer(db, gone); },
+            [&](const Hearing& h) { return h.contactNamed(gone) || h.allContacts(); },
+            [&] { return !kept() && (!box || box->completer()->popup()->isVisible()); });
+    }
+    failedIfSaid(state);
 }
 
 // Each run one commit elsewhere, followed once: its own figure, the longest pause.
@@ -799,7 +928,30 @@ void registerFollowCases()
     pair("NameBoxKey",
          {0, 5, "", "a key typed in the customer list's name box, the box completing it to the first name that "
                     "begins with it; the floor: one look-up among the names sorted beforehand"},
-         programNameBoxKey, floorNameBoxKey);
+         [](benchmark::State& s) { programNameBoxKey(s, {}, true); },
+         [](benchmark::State& s) { floorNameBoxKey(s, {}); });
+    // Keys whose letters a language sorts among others' ("ä" among the names in A, "Æ" as "AE"), and
+    // an accent typed apart: no seeded name begins with them, and each is still one look-up.
+    for (const auto& [name, key, words] :
+         {std::tuple{"NameBoxKeySmallAUmlaut", u"\u00E4", "\"\u00E4\""}, std::tuple{"NameBoxKeySmallOUmlaut", u"\u00F6", "\"\u00F6\""},
+          std::tuple{"NameBoxKeyCapitalAE", u"\u00C6", "\"\u00C6\""},
+          std::tuple{"NameBoxKeyLoneAcute", u"\u0301", "a lone combining acute (U+0301)"}}) {
+        const QStringList keys{QString::fromUtf16(key)};
+        pair(name,
+             {0, 5, "", std::string("the key ") + words + " typed in the customer list's name box, the box completing it "
+                        "to the first name that begins with it; the floor: one look-up among the names sorted beforehand"},
+             [keys](benchmark::State& s) { programNameBoxKey(s, keys, false); },
+             [keys](benchmark::State& s) { floorNameBoxKey(s, keys); });
+    }
+    pair("NewCreditKey",
+         {0, 5, "", "a key typed in New Credit's customer box, its popup offering every customer's number that begins "
+                    "with it; the floor: one look-up among the numbers sorted beforehand"},
+         programNewCreditKey, floorNewCreditKey);
+    pair("FollowDeletedNewCreditOpen",
+         paused(5, "a customer deleted on another workstation, New Credit open offering the numbers that begin with "
+                   "its first letter: longest pause of the window's thread; the floor: the same with no window open"),
+         [](benchmark::State& s) { followDeletedBesideNewCredit(s, true); },
+         [](benchmark::State& s) { followDeletedBesideNewCredit(s, false); });
     // Each run one first use: the box is a view of the kept names, so the use itself costs next to
     // nothing, and a run of repetitions would read the whole list again for each.
     Target afterAll{0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: "

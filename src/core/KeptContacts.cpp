@@ -25,14 +25,16 @@ KeptContacts::KeptContacts(std::initializer_list<ContactRow> rows) : m_rows(rows
 
 KeptContacts::KeptContacts(const KeptContacts& other)
     : m_rows(other.m_rows), m_gone(other.m_gone), m_gaps(other.m_gaps), m_slots(other.m_slots),
-      m_indexed(other.m_indexed), m_byId(other.m_byId), m_orders(other.m_orders), m_collator(other.m_collator)
+      m_indexed(other.m_indexed), m_byId(other.m_byId), m_orders(other.m_orders), m_collator(other.m_collator),
+      m_letters(other.m_letters)
 {
 }
 
 KeptContacts::KeptContacts(KeptContacts&& other) noexcept
     : m_rows(std::move(other.m_rows)), m_gone(std::move(other.m_gone)), m_gaps(std::exchange(other.m_gaps, 0)),
       m_slots(std::move(other.m_slots)), m_indexed(std::exchange(other.m_indexed, 0)),
-      m_byId(std::move(other.m_byId)), m_orders(std::move(other.m_orders)), m_collator(std::move(other.m_collator))
+      m_byId(std::move(other.m_byId)), m_orders(std::move(other.m_orders)), m_collator(std::move(other.m_collator)),
+      m_letters(std::move(other.m_letters))
 {
 }
 
@@ -57,6 +59,7 @@ KeptContacts& KeptContacts::operator=(KeptContacts&& other) noexcept
     m_byId = std::move(other.m_byId);
     m_orders = std::move(other.m_orders);
     m_collator = std::move(other.m_collator);
+    m_letters = std::move(other.m_letters);
     tell(true, reset);
     return *this;
 }
@@ -74,6 +77,7 @@ void KeptContacts::swap(KeptContacts& other)
     m_byId.swap(other.m_byId);
     std::swap(m_orders, other.m_orders);
     m_collator.swap(other.m_collator);
+    std::swap(m_letters, other.m_letters);
     tell(true, reset);
     other.tell(true, reset);
 }
@@ -130,6 +134,9 @@ int KeptContacts::append(ContactRow row)
     const int place = int(m_rows.size()) - 1;
     index(place);
     indexId(place);
+    m_letters.grow(int(m_rows.size()));
+    if (const auto kind = listedKind(Order::Names, m_rows[place]))
+        m_letters.insert(int(*kind), place, lettersRead());
     for (Order order : {Order::Names, Order::Numbers})
         if (const auto kind = listedKind(order, m_rows[place])) {
             const int row = rowFor(order, *kind, place);
@@ -154,6 +161,8 @@ void KeptContacts::takeOut(const QVector<int>& places)
         for (Order order : {Order::Names, Order::Numbers})
             if (const auto row = rowOf(order, place)) {
                 const auto kind = *listedKind(order, m_rows[place]);
+                if (order == Order::Names)
+                    m_letters.remove(int(kind), place, shownName(m_rows[place]), lettersRead());
                 const NameChange gone{NameChange::Type::Remove, kind, *row, 0, order};
                 tell(false, gone);
                 auto& places = placesIn(order, kind);
@@ -195,6 +204,7 @@ void KeptContacts::closeGaps()
         for (auto& places : kinds)
             for (qint32& place : places)
                 place = placeNow[size_t(place)];
+    m_letters.renumber(placeNow, int(m_rows.size()));
 }
 
 void KeptContacts::index(int place)
@@ -319,7 +329,9 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
     }
     // Each name's sort key is taken once: a list of 200,000 is sorted by keys, not by comparing
     // texts again at every step.
-    auto sortNames = [this](std::vector<qint32>& places, const QCollator& collator) {
+    // Each kind's names in the order of their letters are made from them once they are sorted.
+    m_letters.sized(int(m_rows.size()), kKinds);
+    auto sortNames = [this](size_t kind, std::vector<qint32>& places, const QCollator& collator) {
         std::vector<std::pair<QCollatorSortKey, qint32>> by;
         by.reserve(places.size());
         for (qint32 place : places)
@@ -330,6 +342,7 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
         });
         for (size_t i = 0; i < by.size(); ++i)
             places[i] = by[i].second;
+        m_letters.rebuildKind(int(kind), places, lettersRead());
     };
     auto sortNumbers = [this](std::vector<qint32>& places) {
         std::sort(places.begin(), places.end(), [this](qint32 a, qint32 b) { return before(Order::Numbers, a, b); });
@@ -338,7 +351,7 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
         if (meanwhile)
             meanwhile();
         for (size_t k = 0; k < size_t(kKinds); ++k) {
-            sortNames(named[k], m_collator);
+            sortNames(k, named[k], m_collator);
             sortNumbers(numbered[k]);
         }
     } else {
@@ -350,7 +363,7 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
             collators.push_back(collatorLike(m_collator));
         std::vector<std::thread> sorts;
         for (size_t k = 0; k < size_t(kKinds); ++k) {
-            sorts.emplace_back(sortNames, std::ref(named[k]), std::cref(collators[k]));
+            sorts.emplace_back(sortNames, k, std::ref(named[k]), std::cref(collators[k]));
             sorts.emplace_back(sortNumbers, std::ref(numbered[k]));
         }
         if (meanwhile)
@@ -425,59 +438,18 @@ int KeptContacts::rowOfId(Order order, Kind kind, qint64 id) const
     return rowOf(order, place).value_or(-1);
 }
 
-namespace {
-
-// A text as a language's order first compares it: its letters without their accents and marks, and
-// without their case.
-QString plainLetters(const QString& s)
+NamesByLetters::Names KeptContacts::lettersRead() const
 {
-    QString out;
-    const QString apart = s.normalized(QString::NormalizationForm_D);
-    out.reserve(apart.size());
-    for (QChar ch : apart)
-        if (ch.category() != QChar::Mark_NonSpacing)
-            out += ch;
-    return out.toCaseFolded();
+    return {[this](int place) -> const QString& { return shownName(m_rows[place]); },
+            [this](int a, int b) { return before(Order::Names, a, b); }};
 }
-
-}  // namespace
 
 int KeptContacts::nameRowStartingWith(Kind kind, const QString& prefix) const
 {
-    if (prefix.isEmpty())
+    const int place = m_letters.firstStartingWith(int(kind), prefix, lettersRead());
+    if (place < 0)
         return -1;
-    const auto& places = m_orders[size_t(Order::Names)][size_t(kind)];
-    auto placed = [&](const QString& text) {
-        return std::lower_bound(places.begin(), places.end(), text, [this](qint32 place, const QString& p) {
-            return m_collator.compare(shownName(m_rows[place]), p) < 0;
-        });
-    };
-    if (m_collator.locale().language() == QLocale::C) {
-        // In the order of letter codes the names that begin with the prefix in one letter case
-        // stand together, from where the prefix in that case would stand: typed as it is, in small
-        // letters, in capitals, capitalised. (A name in yet another mix of cases is passed over.)
-        QStringList forms{prefix, prefix.toLower(), prefix.toUpper(), prefix.left(1).toUpper() + prefix.mid(1).toLower()};
-        forms.removeDuplicates();
-        int first = -1;
-        for (const QString& form : forms)
-            if (const auto it = placed(form); it != places.end() && shownName(m_rows[*it]).startsWith(form)) {
-                const int row = int(it - places.begin());
-                first = first < 0 ? row : std::min(first, row);
-            }
-        return first;
-    }
-    // In a language's order the names whose letters begin as the prefix's do, accents and case
-    // aside, stand together, from where those letters alone would stand; the first among them that
-    // begins with the prefix is the one.
-    const QString letters = plainLetters(prefix);
-    for (auto it = placed(letters); it != places.end(); ++it) {
-        const QString& name = shownName(m_rows[*it]);
-        if (name.startsWith(prefix, Qt::CaseInsensitive))
-            return int(it - places.begin());
-        if (!plainLetters(name.left(prefix.size() + 2)).startsWith(letters))
-            break;
-    }
-    return -1;
+    return rowOf(Order::Names, place).value_or(-1);
 }
 
 std::pair<int, int> KeptContacts::numberRows(Kind kind, const QString& accountNo) const
@@ -497,6 +469,74 @@ std::pair<int, int> KeptContacts::numberRows(Kind kind, const QString& accountNo
     return {int(from - places.begin()), int(to - places.begin())};
 }
 
+namespace {
+
+// Every character that reads as `c` with letter case aside (QChar::toCaseFolded, as QString
+// compares without regard to case) and is written in as many code units, in the order of their
+// codes: 'k', 'K' and the Kelvin sign for 'k'.
+std::vector<char32_t> sameLetters(char32_t c)
+{
+    // Which characters fold to each folded one, where they differ: found once, from every code.
+    static const auto folding = [] {
+        std::vector<std::pair<char32_t, char32_t>> to;  // (folded, character)
+        for (char32_t at = 0; at <= 0x10FFFF; ++at)
+            if (!QChar::isSurrogate(at))
+                if (const char32_t folded = QChar::toCaseFolded(at); folded != at)
+                    to.emplace_back(folded, at);
+        std::sort(to.begin(), to.end());
+        return to;
+    }();
+    const char32_t folded = QChar::toCaseFolded(c);
+    std::vector<char32_t> same{folded};
+    for (auto it = std::lower_bound(folding.begin(), folding.end(), std::pair<char32_t, char32_t>{folded, 0});
+         it != folding.end() && it->first == folded; ++it)
+        same.push_back(it->second);
+    std::erase_if(same, [c](char32_t s) { return QChar::requiresSurrogates(s) != QChar::requiresSurrogates(c); });
+    std::sort(same.begin(), same.end());
+    same.erase(std::unique(same.begin(), same.end()), same.end());
+    return same;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> KeptContacts::numberRowsStartingWith(Kind kind, const QString& prefix) const
+{
+    const auto& places = m_orders[size_t(Order::Numbers)][size_t(kind)];
+    std::vector<std::pair<int, int>> rows;
+    auto number = [this](qint32 place) -> const QString& { return m_rows[place].accountNo; };
+    // The numbers in [from, to) that begin with `written` letter for letter stand together: one
+    // look-up for where they begin and one for where they end.
+    auto within = [&](const QString& written, int from, int to) {
+        const auto first = std::lower_bound(places.begin() + from, places.begin() + to, written,
+                                            [&](qint32 p, const QString& w) { return number(p).compare(w) < 0; });
+        const auto last = std::partition_point(first, places.begin() + to,
+                                               [&](qint32 p) { return number(p).startsWith(written); });
+        return std::pair<int, int>{int(first - places.begin()), int(last - places.begin())};
+    };
+    // Each character of the prefix written each way it can be, in the order of their codes, among
+    // the numbers that begin with the characters before it as written so far.
+    std::function<void(const QString&, int, int, qsizetype)> write = [&](const QString& written, int from, int to,
+                                                                        qsizetype at) {
+        if (at >= prefix.size()) {
+            rows.emplace_back(from, to);
+            return;
+        }
+        qsizetype units = 1;
+        char32_t c = prefix.at(at).unicode();
+        if (QChar::isHighSurrogate(c) && at + 1 < prefix.size() && prefix.at(at + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(prefix.at(at), prefix.at(at + 1));
+            units = 2;
+        }
+        for (char32_t same : (QChar::isSurrogate(c) ? std::vector<char32_t>{c} : sameLetters(c))) {
+            const QString further = written + QString::fromUcs4(&same, 1);
+            if (const auto [first, last] = within(further, from, to); first < last)
+                write(further, first, last, at + units);
+        }
+    };
+    write(QString(), 0, int(places.size()), 0);
+    return rows;
+}
+
 void KeptContacts::renamed(Order order, int place, const ContactRow& before, std::optional<int> row)
 {
     const ContactRow& now = m_rows[place];
@@ -506,6 +546,14 @@ void KeptContacts::renamed(Order order, int place, const ContactRow& before, std
     auto standsAlike = [order](const ContactRow& a, const ContactRow& b) {
         return a.accountNo == b.accountNo && (order == Order::Numbers || shownName(a) == shownName(b));
     };
+    if (order == Order::Names && !(kindBefore == kindNow && (!row || standsAlike(before, now)))) {
+        // Taken out under the name it had and put in under its own: the first of each stretch
+        // it stood in, or stands in now, is known again.
+        if (kindBefore)
+            m_letters.remove(int(*kindBefore), place, shownName(before), lettersRead());
+        if (kindNow)
+            m_letters.insert(int(*kindNow), place, lettersRead());
+    }
     if (kindBefore == kindNow && (!row || standsAlike(before, now))) {
         // Where it stands it carries its number beside its name.
         if (row && (before.accountNo != now.accountNo || shownName(before) != shownName(now)))

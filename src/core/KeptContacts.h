@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NamesByLetters.h"
 #include "core/TextHelpers.h"
 
 #include <QCollator>
@@ -188,10 +189,9 @@ public:
     // kind; -1 when none of the kind has it.
     int nameRowOfNumber(Kind kind, const QString& accountNo) const { return rowOfNumber(Order::Names, kind, accountNo); }
     // The first of the kind's names, in the boxes' order, that begins with `prefix` (letter case
-    // aside), as a box completes what the user types; -1 when none does. Found where the prefix
-    // would stand among the names, not by going through them; a name that begins with it in
-    // another mix of capitals and small letters than the prefix's own, typed as it is, in small
-    // letters, in capitals or capitalised, may be passed over in the order of letter codes.
+    // aside, as QString::startsWith compares), as a box completes what the user types; -1 when
+    // none does. Found by one descent through the names in the order of their letters
+    // (NamesByLetters) and one look-up of its row, whatever the prefix and the language.
     int nameRowStartingWith(Kind kind, const QString& prefix) const;
 
     // ---- a kind in either order
@@ -209,6 +209,11 @@ public:
     // The rows [first, second) of the kind's numbers that hold exactly this number, letter for
     // letter; an empty range where it would stand when none does.
     std::pair<int, int> numberRows(Kind kind, const QString& accountNo) const;
+    // The rows of the kind's numbers that begin with `prefix`, letter case aside (as
+    // QString::startsWith compares), as stretches [first, second) in the numbers' order, each
+    // after the one before. Found where each way of writing the prefix in capitals and small
+    // letters would stand, for the ways some number begins with, not by going through them.
+    std::vector<std::pair<int, int>> numberRowsStartingWith(Kind kind, const QString& prefix) const;
 
 private:
     static size_t hashOf(QStringView key);
@@ -234,6 +239,8 @@ private:
     std::vector<qint32>& placesIn(Order order, Kind kind) { return m_orders[size_t(order)][size_t(kind)]; }
     void renamed(Order order, int place, const ContactRow& before, std::optional<int> row);
     void tell(bool after, NameChange change) const;
+    // What the names in the order of their letters read of the contacts.
+    NamesByLetters::Names lettersRead() const;
 
     QVector<ContactRow> m_rows;  // the contacts and the gaps they left
     std::vector<bool> m_gone;    // by place: a gap (sized with m_rows once there is one)
@@ -248,5 +255,7 @@ private:
     // By order and kind: the places of its contacts, in that order.
     std::array<std::array<std::vector<qint32>, kKinds>, kOrders> m_orders;
     QCollator m_collator;
+    // Each kind's names again, in the order of their letters, in step with the boxes' order.
+    NamesByLetters m_letters;
     Watcher* m_watcher = nullptr;
 };

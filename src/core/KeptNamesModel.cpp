@@ -61,6 +61,15 @@ int KeptNamesModel::rowStartingWith(const QString& prefix) const
     return m_cache && m_shown == Shown::Names ? list().nameRowStartingWith(m_kind, prefix) : -1;
 }
 
+std::optional<std::vector<std::pair<int, int>>> KeptNamesModel::rowsStartingWith(const QString& prefix) const
+{
+    if (m_shown != Shown::Numbers)
+        return std::nullopt;
+    if (!m_cache)
+        return std::vector<std::pair<int, int>>{};
+    return list().numberRowsStartingWith(m_kind, prefix);
+}
+
 void KeptNamesModel::changing(const NameChange& change)
 {
     if (change.type == NameChange::Type::Reset) {

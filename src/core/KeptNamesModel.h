@@ -42,6 +42,9 @@ public:
     // The first name that begins with `prefix` (letter case aside), as the box completes what is
     // typed (KeptContacts::nameRowStartingWith); -1 when none does, and always in a list of numbers.
     int rowStartingWith(const QString& prefix) const override;
+    // In a list of numbers, the rows of the numbers that begin with `prefix` (letter case aside;
+    // KeptContacts::numberRowsStartingWith); nullopt in a list of names.
+    std::optional<std::vector<std::pair<int, int>>> rowsStartingWith(const QString& prefix) const override;
     // The kept contacts it shows (only while its cache is there).
     const KeptContacts& list() const;
 

@@ -4,6 +4,10 @@
 #include <QVariant>
 #include <QtCore/qnamespace.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 // A list model whose entries each carry a key (an account number, an order's number) under
 // KeyRole, and that finds the row of a key without going through its rows: what a box over a
 // list of hundreds of thousands asks each time the list changes under the entry chosen in it.
@@ -30,6 +34,14 @@ public:
     {
         Q_UNUSED(prefix);
         return -1;
+    }
+    // The rows of every entry whose text begins with `prefix` (letter case aside), as stretches
+    // [first, second) in the list's order, each after the one before, found as cheaply; nullopt
+    // when the list does not find them so.
+    virtual std::optional<std::vector<std::pair<int, int>>> rowsStartingWith(const QString& prefix) const
+    {
+        Q_UNUSED(prefix);
+        return std::nullopt;
     }
 
 protected:

@@ -4,6 +4,7 @@
 #include "core/LookupCache.h"
 #include "ui/ChoiceByKey.h"
 
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -11,7 +12,9 @@
 #include <QListView>
 #include <QStringListModel>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -157,13 +160,127 @@ private:
     bool m_keyTyped = false;
 };
 
-// The completion above in `combo`, where it completes inline over a kept list.
+// The entries of a kept list that begin with the text in a box's line, letter case aside, in the
+// list's order: what a box that completes in a popup offers. The kept list finds them where the
+// text would stand in it (KeyedRows::rowsStartingWith), at each key and at each change of the
+// list, so that Qt's completer over them never goes through the list: every entry here begins with
+// the text it is given, so, as far as the completer's own look-up knows, they stand in order
+// (QCompleter::CaseInsensitivelySortedModel), and it finds them by halving. A proxy of the box's
+// own model, an entry picked in the popup is the box's entry of the same row.
+class EntriesStartingWith : public QAbstractProxyModel {
+public:
+    EntriesStartingWith(QComboBox* combo, QAbstractItemModel* kept, const KeyedRows* keyed)
+        : QAbstractProxyModel(combo), m_keyed(keyed)
+    {
+        setObjectName(QStringLiteral("keptEntriesStartingWith"));
+        setSourceModel(kept);
+        for (auto about : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
+            connect(kept, about, this, [this] { changing(); });
+        connect(kept, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { changing(); });
+        connect(kept, &QAbstractItemModel::modelAboutToBeReset, this, [this] { changing(); });
+        connect(kept, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { changing(); });
+        for (auto done : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(kept, done, this, [this] { changed(); });
+        connect(kept, &QAbstractItemModel::rowsMoved, this, [this] { changed(); });
+        connect(kept, &QAbstractItemModel::modelReset, this, [this] { changed(); });
+        connect(kept, &QAbstractItemModel::layoutChanged, this, [this] { changed(); });
+        connect(kept, &QAbstractItemModel::dataChanged, this, [this] {
+            changing();
+            changed();
+        });
+        // As the user edits the line, as Qt's completer takes its text: not as the popup's own
+        // highlighted entry is put in the line.
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+            changing();
+            m_text = text;
+            changed();
+        });
+        m_text = combo->lineEdit()->text();
+        find();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || m_starts.empty() ? 0 : m_starts.back();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || row < 0 || row >= rowCount() || column != 0 ? QModelIndex()
+                                                                                : createIndex(row, column);
+    }
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
+    QModelIndex mapToSource(const QModelIndex& proxy) const override
+    {
+        if (!proxy.isValid() || proxy.row() >= rowCount())
+            return {};
+        // The stretch it is in: the last whose first entry stands at or before it here.
+        const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), proxy.row());
+        const size_t stretch = size_t(after - m_starts.begin()) - 1;
+        return sourceModel()->index(m_rows[stretch].first + proxy.row() - m_starts[stretch], proxy.column());
+    }
+    QModelIndex mapFromSource(const QModelIndex& source) const override
+    {
+        if (!source.isValid())
+            return {};
+        for (size_t s = 0; s < m_rows.size(); ++s)
+            if (source.row() >= m_rows[s].first && source.row() < m_rows[s].second)
+                return index(m_starts[s] + source.row() - m_rows[s].first, source.column());
+        return {};
+    }
+
+private:
+    void changing()
+    {
+        if (!std::exchange(m_changing, true))
+            beginResetModel();
+    }
+    void changed()
+    {
+        find();
+        if (std::exchange(m_changing, false))
+            endResetModel();
+    }
+    // Nothing for an empty line: the popup offers what begins with a text typed.
+    void find()
+    {
+        m_rows.clear();
+        m_starts.assign(1, 0);
+        if (m_text.isEmpty())
+            return;
+        m_rows = m_keyed->rowsStartingWith(m_text).value_or(std::vector<std::pair<int, int>>{});
+        for (const auto& [first, last] : m_rows)
+            m_starts.push_back(m_starts.back() + last - first);
+    }
+
+    const KeyedRows* m_keyed;
+    QString m_text;
+    std::vector<std::pair<int, int>> m_rows;  // the stretches of the kept list's rows
+    std::vector<int> m_starts{0};             // where each stretch begins here, and the end
+    bool m_changing = false;
+};
+
+// The completion above in `combo`, where it completes inline over a kept list; where it completes
+// in a popup over a kept list that finds the entries that begin with a text, the popup offers
+// those entries alone.
 void completeFromKept(QComboBox* combo, QAbstractItemModel* kept)
 {
     delete combo->findChild<KeptCompletion*>(QStringLiteral("keptCompletion"), Qt::FindDirectChildrenOnly);
+    delete combo->findChild<EntriesStartingWith*>(QStringLiteral("keptEntriesStartingWith"),
+                                                  Qt::FindDirectChildrenOnly);
     QCompleter* completer = combo->completer();
     const auto* keyed = dynamic_cast<const KeyedRows*>(kept);
-    if (!combo->lineEdit() || !completer || !keyed || completer->completionMode() != QCompleter::InlineCompletion)
+    if (!combo->lineEdit() || !completer || !keyed)
+        return;
+    if (completer->completionMode() == QCompleter::PopupCompletion && keyed->rowsStartingWith(QString())) {
+        completer->setModel(new EntriesStartingWith(combo, kept, keyed));
+        completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+        return;
+    }
+    // Over any other list the completer's look-up goes through it as it stands.
+    if (completer->modelSorting() != QCompleter::UnsortedModel)
+        completer->setModelSorting(QCompleter::UnsortedModel);
+    if (completer->completionMode() != QCompleter::InlineCompletion)
         return;
     auto* none = new QStringListModel(completer);
     completer->setModel(none);
@@ -230,6 +347,8 @@ void showKeptOrders(QComboBox* combo, LookupCache& cache)
 {
     showKept(combo, KeptOrdersModel::of(cache, KeptOrdersModel::Entries::OrdersOnly));
 }
+
+void showKeptRows(QComboBox* combo, QAbstractItemModel* kept) { showKept(combo, kept); }
 
 int rowOfNumber(const QComboBox* combo, const QString& accountNo)
 {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class LookupCache;
+class QAbstractItemModel;
 class QComboBox;
 class QListView;
 class QWidget;
@@ -30,6 +31,13 @@ QListView* keptNamesList(QWidget* parent, const QString& name, LookupCache* cach
 // walk through the list. Shown again over the same names, it is left as it is.
 void showKeptNames(QComboBox* combo, LookupCache& cache, KeptContacts::Kind kind,
                    KeptNamesModel::Shown shown = KeptNamesModel::Shown::Names, const QStringList& after = {});
+
+// `combo` shows `kept`, a list model whose entries carry their keys (KeyedRows), as the boxes
+// above show the kept names: with nothing chosen, holding the entry chosen through every change,
+// and completing what is typed from the list's own order. A combo that completes in a popup over
+// a list that finds the entries beginning with a text (KeyedRows::rowsStartingWith) offers those
+// entries, in the list's order, at one look-up's cost for each key and each change of the list.
+void showKeptRows(QComboBox* combo, QAbstractItemModel* kept);
 
 // ---- the kept purchase orders, by their numbers (KeptOrdersModel)
 

@@ -20,7 +20,9 @@
 #include "sales/windows/SalesWindows.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -343,6 +345,54 @@ TEST_P(NumberLists, ANoticePutsEachChangedCustomerInPlace)
     } else {
         EXPECT_EQ(view->currentIndex().data().toString(), QStringLiteral("C004"));
     }
+}
+
+// New Credit's box offers in its popup every customer's number that begins with the text typed,
+// letter case aside, in the numbers' order, and Return takes the entry highlighted, as Qt's own
+// popup over the whole list did.
+TEST_F(KeptNamesBoxes, NewCreditsPopupOffersEveryNumberThatBeginsWithTheTextTyped)
+{
+    rows.contact(QStringLiteral("c010"), QStringLiteral("Customer"));
+    rows.contact(QStringLiteral("\u00C401"), QStringLiteral("Customer"));
+    ASSERT_TRUE(cache.getContacts());
+    navigator.openNewCredit();
+    QWidget* w = windows.find(kNewCreditName);
+    ASSERT_NE(w, nullptr);
+    auto* box = child<QComboBox>(w, "cboCust");
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QAbstractItemView* popup = box->completer()->popup();
+    auto offered = [&] {
+        QStringList out;
+        for (int r = 0; r < popup->model()->rowCount(); ++r)
+            out << popup->model()->index(r, 0).data().toString();
+        return out;
+    };
+    for (const auto& [typed, expected] :
+         {std::pair{QStringLiteral("c0"), QStringList{"C001", "C002", "C003", "C004", "C005", "C006", "c010"}},
+          std::pair{QStringLiteral("\u00E4"), QStringList{"\u00C401"}}, std::pair{QStringLiteral("x"), QStringList{}}}) {
+        box->lineEdit()->clear();
+        // Each character as its key types it, the letters beyond ASCII among them.
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key(ch.toUpper().unicode()), QString(ch),
+                                Qt::NoModifier);
+        EXPECT_EQ(popup->isVisible(), !expected.isEmpty()) << typed.toStdString();
+        if (popup->isVisible()) {
+            EXPECT_EQ(offered(), expected) << typed.toStdString();
+        }
+    }
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("c0"));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("C002"));
+    EXPECT_EQ(box->currentData(KeptNamesModel::NumberRole).toString(), QStringLiteral("C002"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCollator>
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -334,4 +336,139 @@ TEST(KeptNames, EachContactIsFoundByItsIdWhereverItStands)
     check(other, -2);
     EXPECT_EQ(kept.rowOfId(Order::Names, Kind::Customer, 999), 0);
     EXPECT_EQ(kept.rowOfId(Order::Names, Kind::Customer, 0), -1) << "a contact not read from the table has no id";
+}
+
+namespace {
+
+// A language the kept names are sorted in, for as long as it lives.
+class InLanguage {
+public:
+    explicit InLanguage(const QLocale& language) { QLocale::setDefault(language); }
+    ~InLanguage() { QLocale::setDefault(m_before); }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+
+private:
+    QLocale m_before;
+};
+
+const QLocale kLanguages[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                              QLocale(QLocale::French, QLocale::France)};
+
+// The first of the kind's names in the boxes' order that begins with `prefix`, letter case aside,
+// found by going through every one of them.
+int firstByWalking(const KeptContacts& kept, Kind kind, const QString& prefix)
+{
+    for (int row = 0; row < kept.nameCount(kind); ++row)
+        if (KeptContacts::shownName(kept.named(kind, row)).startsWith(prefix, Qt::CaseInsensitive))
+            return row;
+    return -1;
+}
+
+struct Completion {
+    const char* name;
+    const char* typed;      // UTF-8
+    const char* completes;  // the name it completes to; empty when none begins with it
+};
+
+class Completions : public ::testing::TestWithParam<std::tuple<Completion, QLocale>> {};
+
+}  // namespace
+
+// Names whose letters a language sorts among others' ("Ärger" among the names in A, "Æbeltoft"
+// as "AE", a name written with its accent apart): each key completes to the name it begins with,
+// letter case aside, in every language the names are sorted in.
+TEST_P(Completions, AKeyCompletesToTheFirstNameThatBeginsWithIt)
+{
+    const auto& [completion, language] = GetParam();
+    const InLanguage in(language);
+    QVector<ContactRow> rows;
+    int number = 0;
+    for (const char* name : {"Aal GmbH", "Æbeltoft A/S", "Aeby AG", "Ärger GmbH", "Ærø Fisk", "Arndt KG",
+                             "æselgaard", "Oben OHG", "Öl & Co", "örtlich AG", "\xCC\x81" "Akzent", "Zeta",
+                             "E\xCC\x81" "mile", "\xC3\x89" "mile"})
+        rows << ContactRow{"Customer", QString::fromUtf8(name), QStringLiteral("C%1").arg(++number)};
+    const KeptContacts kept(rows);
+    const QString typed = QString::fromUtf8(completion.typed);
+    const int row = kept.nameRowStartingWith(Kind::Customer, typed);
+    EXPECT_EQ(row < 0 ? QString() : KeptContacts::shownName(kept.named(Kind::Customer, row)),
+              QString::fromUtf8(completion.completes));
+    EXPECT_EQ(row, firstByWalking(kept, Kind::Customer, typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Completions,
+    ::testing::Combine(
+        ::testing::Values(Completion{"LoneAcute", "\xCC\x81", "\xCC\x81" "Akzent"},
+                          Completion{"SmallAUmlaut", "\xC3\xA4", "\xC3\x84" "rger GmbH"},
+                          Completion{"SmallOUmlaut", "\xC3\xB6", "\xC3\x96" "l & Co"},
+                          Completion{"SmallAE", "\xC3\xA6", "\xC3\x86" "beltoft A/S"},
+                          Completion{"SmallAER", "\xC3\xA6r", "\xC3\x86r\xC3\xB8 Fisk"},
+                          Completion{"CapitalAE", "\xC3\x86", "\xC3\x86" "beltoft A/S"},
+                          Completion{"AE", "ae", "Aeby AG"}, Completion{"A", "a", "Aal GmbH"},
+                          Completion{"EBeforeItsAccent", "e", "E\xCC\x81" "mile"},
+                          Completion{"EWithAccent", "\xC3\xA9", "\xC3\x89" "mile"},
+                          Completion{"O", "O", "Oben OHG"}, Completion{"Z", "z", "Zeta"},
+                          Completion{"X", "x", ""}),
+        ::testing::ValuesIn(kLanguages)),
+    [](const ::testing::TestParamInfo<Completions::ParamType>& info) {
+        const QLocale& language = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + "_"
+               + (language.language() == QLocale::C ? std::string("C") : language.name().toStdString());
+    });
+
+// Names of letters that languages sort apart from their letter codes, through a long run of
+// contacts taken on, renamed, turned into another kind and taken out until the gaps are closed:
+// after each change, any text completes to the name a walk through every name finds first.
+TEST(KeptNames, AfterEveryChangeATextCompletesToTheNameAWalkFindsFirst)
+{
+    const QStringList letters{"a", "A", "\u00E4", "\u00C4", "\u00E6", "\u00C6", "e", "E", "\u0301", "\u00E9", "o",
+                              "\u00F6", "\u00D6", "s", "S", "\u00DF", "k", "K", "\u212A", " ", "1"};
+    for (const QLocale& language : kLanguages) {
+        const InLanguage in(language);
+        std::mt19937 draw(17);
+        auto below = [&](int n) { return int(draw() % unsigned(n)); };
+        auto text = [&](int longest) {
+            QString t;
+            for (int i = 1 + below(longest); i > 0; --i)
+                t += letters[below(int(letters.size()))];
+            return t;
+        };
+        QVector<ContactRow> plain;
+        for (int i = 0; i < 200; ++i)
+            plain << ContactRow{kStatuses[below(3)], text(5), QString::number(below(50))};
+        KeptContacts kept(plain);
+        for (int step = 0; step < 1500; ++step) {
+            const int what = below(100);
+            if (what < 35 || plain.isEmpty()) {
+                plain << ContactRow{kStatuses[below(int(kStatuses.size()))], text(5), QString::number(below(50))};
+                kept.append(plain.last());
+            } else if (what < 70) {
+                const int i = below(int(plain.size()));
+                const int place = placeOf(kept, plain, i);
+                ASSERT_GE(place, 0);
+                if (below(3) == 0)
+                    plain[i].status = kStatuses[below(int(kStatuses.size()))];
+                else
+                    plain[i].accountName = text(5);
+                const ContactRow now = plain[i];
+                kept.change(place, [&](ContactRow& c) { c = now; });
+            } else {
+                const int i = below(int(plain.size()));
+                kept.takeOut({placeOf(kept, plain, i)});
+                plain.removeAt(i);
+            }
+            for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect}) {
+                QStringList typed{text(2)};
+                if (kept.nameCount(kind) > 0) {
+                    const QString name = KeptContacts::shownName(kept.named(kind, below(kept.nameCount(kind))));
+                    typed << name.left(1 + below(int(name.size()))).toUpper() << name.left(2).toLower();
+                }
+                for (const QString& t : typed)
+                    ASSERT_EQ(kept.nameRowStartingWith(kind, t), firstByWalking(kept, kind, t))
+                        << language.name().toStdString() << ", step " << step << ", kind " << int(kind) << ", typed "
+                        << t.toStdString();
+            }
+        }
+    }
 }
