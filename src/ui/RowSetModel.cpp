@@ -99,7 +99,6 @@ void RowSetModel::setRows(RowTable rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_keys.reset();
     m_headers = m_rows.columns();
     m_sort = {};
     endResetModel();
@@ -142,7 +141,6 @@ void RowSetModel::setRowValues(int row, const QVector<QVariant>& values)
     if (row < 0 || row >= m_rows.size())
         return;
     m_rows.setRow(row, values);
-    rowChanged(row);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -151,8 +149,6 @@ void RowSetModel::removeRowAt(int row)
     if (row < 0 || row >= m_rows.size())
         return;
     beginRemoveRows({}, row, row);
-    if (m_keys)
-        m_keys->removing(row);
     m_rows.removeRow(row);
     endRemoveRows();
 }
@@ -184,7 +180,9 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
     QVector<int> listedRows;
     QVector<int> takes;                       // the row read each listed row takes, -1 for none
     QVector<int> listedOf(fresh.size(), -1);  // the listed row each row read takes, -1 for none
-    for (const int r : rowsOfKeys(keyColumn, keys)) {
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!named.holds(m_rows, r, keyColumn))
+            continue;
         QVector<int>& now = incomingOf[keyOf(m_rows, r, keyColumn)];
         listedRows << r;
         takes << (now.isEmpty() ? -1 : now.takeFirst());
@@ -228,7 +226,6 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
         for (const int r : std::as_const(plan->staying))
             if (const int row = takenBy[r].row(); row >= 0) {
                 m_rows.setRowFrom(row, fresh, r);
-                rowChanged(row);
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
             }
         // The others in the order they go: each after its row, or after the one put there before it.
@@ -240,7 +237,6 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
                 after = placedBefore.row();
             if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
                 m_rows.setRowFrom(row, fresh, r);
-                rowChanged(row);
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
                 moveRowTo(row, after < row ? after + 1 : after);
                 placedBefore = takenBy[r];
@@ -257,7 +253,6 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
     for (const int r : std::as_const(incoming)) {
         if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
             m_rows.setRowFrom(row, fresh, r);
-            rowChanged(row);
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
             // A row still in order between its neighbours stays, among rows that order alike too.
             if (before && ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row))))
@@ -284,8 +279,6 @@ void RowSetModel::insertRowFrom(const RowTable& fresh, int r, int at)
     beginInsertRows({}, at, at);
     m_rows.appendRowFrom(fresh, r);
     m_rows.moveRow(last, at);
-    if (m_keys)
-        m_keys->inserted(m_rows, at);
     endInsertRows();
 }
 
@@ -383,22 +376,7 @@ void RowSetModel::moveRowTo(int row, int to)
         return;
     beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
     m_rows.moveRow(row, to);
-    if (m_keys)
-        m_keys->moved(row, to);
     endMoveRows();
-}
-
-QVector<int> RowSetModel::rowsOfKeys(int keyColumn, const QVariantList& keys)
-{
-    if (!m_keys || m_keys->column() != keyColumn)
-        m_keys = std::make_shared<rowkeys::KeyIndex>(m_rows, keyColumn);
-    return m_keys->rowsOf(keys);
-}
-
-void RowSetModel::rowChanged(int row)
-{
-    if (m_keys)
-        m_keys->changed(m_rows, row);
 }
 
 std::function<bool(int, int)> RowSetModel::orderedBefore(const ListOrder& order) const
@@ -460,7 +438,6 @@ void RowSetModel::headerClicked(int column)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<int> order = grid::sortedOrder(m_rows, m_sort.column, m_sort.ascending);
     m_rows.permute(order);
-    m_keys.reset();
     // What a view holds of the rows (its selection, its current row) goes with them: the buttons
     // of a list act on the record selected, never on whatever now stands at its row number.
     std::vector<int> placeOf(order.size());

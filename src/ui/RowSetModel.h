@@ -10,12 +10,7 @@
 #include <QSet>
 #include <QTableView>
 #include <functional>
-#include <memory>
 #include <optional>
-
-namespace rowkeys {
-class KeyIndex;
-}
 
 // How a list's statement orders its rows (its ORDER BY), for a row put into the list: by the
 // columns in turn, each ascending or descending: numbers and dates by value, texts by their
@@ -118,15 +113,8 @@ private:
     void insertRowFrom(const RowTable& fresh, int r, int at);
     // Row `row` of the table moved to `to` (counted among the other rows), as a view sees it.
     void moveRowTo(int row, int to);
-    // The listed rows whose key in `keyColumn` is one of `keys`, in the list's order: looked up in
-    // the rows' index by that column, made at the first look-up after the rows were given and kept
-    // in step with every row put in, taken out, moved or changed since.
-    QVector<int> rowsOfKeys(int keyColumn, const QVariantList& keys);
-    // The row at `row` changed in place: its key is filed again.
-    void rowChanged(int row);
 
     RowTable m_rows;
-    std::shared_ptr<rowkeys::KeyIndex> m_keys;
     QStringList m_headers;
     QSet<int> m_money;
     grid::SortState m_sort;

@@ -1,7 +1,7 @@
-// The rows a notice names are found in a list by their key without going through the list: the
-// list keeps an index of its keys that follows every row put in, taken out, moved or changed in
-// place. Whatever run of notices comes, each puts the rows it names where a fresh read of the
-// records puts them, and finds exactly the rows a walk through the list would find.
+// The rows a notice names are found in an open list by their key, however the rows before them were
+// put in, taken out, moved or changed in place by the notices before: whatever run of notices
+// comes, each finds every listed row of the keys it names and puts them where a fresh read of the
+// records puts them.
 #include "ui/RowSetModel.h"
 
 #include <gtest/gtest.h>
