@@ -681,10 +681,10 @@ void customerAddedEverythingOpen(benchmark::State& state, bool cpu)
     } closing{w};
     w.catchUp();
     openEveryNameBox(w);
+    // Found once: asked at every tick, a search through the windows would be the run's own work.
+    const RowSetModel* listed = customerGrid(w)->rows();
     for (auto _ : state) {
-        const Pause pause = followAdded(w, [&](const Added& a) {
-            return customerGrid(w)->rows()->rowCount() == a.listed + 1;
-        });
+        const Pause pause = followAdded(w, [&](const Added& a) { return listed->rowCount() == a.listed + 1; });
         state.SetIterationTime((cpu ? pause.cpuMs : pause.longestMs) / 1000.0);
         if (!cpu)
             tellInPlace("CustomerAddedEverythingOpen", pause);
