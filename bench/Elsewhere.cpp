@@ -73,6 +73,22 @@ void saveCard(Database& db, const QString& accountNo, const QString& contactName
         refused(QStringLiteral("the card of %1 was not saved").arg(accountNo));
 }
 
+void addCustomer(Database& db, const QString& accountNo, const QString& accountName)
+{
+    contacts::CardInput card;
+    card.type = QStringLiteral("Customer");
+    card.accountNo = accountNo;
+    card.accountName = accountName;
+    card.town = QStringLiteral("LEEDS");
+    card.creditLimit = contacts::amountText(QVariant());
+    card.balance = contacts::balanceText(QVariant());
+    auto added = contacts::addContact(db, adminUser(), Right::Customer, card);
+    if (!added)
+        refused(added.error().description);
+    if (*added != contacts::SaveOutcome::Saved)
+        refused(QStringLiteral("the new customer %1 was not added").arg(accountNo));
+}
+
 QStringList importLedger(Database& db, int count, const QString& contactName)
 {
     const RowSet rows = rowsOf(db,

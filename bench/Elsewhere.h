@@ -23,6 +23,9 @@ void saveCard(Database& db, const QString& accountNo, const QString& contactName
 // work. The account numbers written, in that order.
 QStringList importLedger(Database& db, int count, const QString& contactName);
 
+// A new customer `accountNo` named `accountName`, added as a new card's Finish adds it.
+void addCustomer(Database& db, const QString& accountNo, const QString& accountName);
+
 // The customer `accountNo` deleted as its card's Delete deletes it.
 void deleteCustomer(Database& db, const QString& accountNo);
 

@@ -12,6 +12,8 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "returns/windows/ReturnWindows.h"
+#include "sage/windows/SageWindows.h"
+#include "sales/windows/SalesWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "stock/rules/StockBrowser.h"
 #include "stock/windows/StockWindows.h"
@@ -33,7 +35,9 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -618,6 +622,119 @@ void followContactDeleted(benchmark::State& state)
     failedIfSaid(state);
 }
 
+// ---- a customer added elsewhere while every box and list of the kept names is open
+
+// An account number no run has used before (eight characters at most, as the card takes them).
+QString freshAccount()
+{
+    static int run = 0;
+    const qint64 n = (QDateTime::currentSecsSinceEpoch() % 100000) * 100 + (++run % 100);
+    return QStringLiteral("Z%1").arg(n, 7, 10, QLatin1Char('0'));
+}
+
+// The kept names shown as a user has them while working: the customer list with its name box
+// offering the names, a new sales order with its list of customers dropped down, New Credit's
+// customer box, and the export's two lists of customers' numbers.
+void openEveryNameBox(Workstation& w)
+{
+    openCustomers(w);
+    QMetaObject::invokeMethod(w.windows.find(kContactListName), "PopContactCombo");
+    w.navigator->openSalesOrders();
+    QWidget* order = w.windows.find(kSalesOrderName);
+    if (!order)
+        throw std::runtime_error("the sales order window did not open");
+    for (const char* press : {"cbtNewSO", "findCustCbt_0"}) {
+        auto* button = order->findChild<QPushButton*>(QLatin1String(press));
+        if (!button)
+            throw std::runtime_error(std::string("the sales order window has no ") + press);
+        button->click();
+    }
+    w.navigator->openNewCredit();
+    w.windows.open(kExportContactsName);
+    QApplication::processEvents();
+}
+
+// What a run leaves: the customer added is kept and listed (the customer list holds one more row).
+struct Added {
+    QString account;
+    int listed = 0;
+};
+
+// One customer added on the other workstation, followed by this one with every name box open.
+Pause followAdded(Workstation& w, const std::function<bool(const Added&)>& inPlace)
+{
+    Added added{freshAccount(), 0};
+    w.catchUp();
+    if (w.windows.find(kContactListName))
+        added.listed = customerGrid(w)->rows()->rowCount();
+    Hearing hearing(w.db->notices());
+    const QString name = freshContactName();
+    otherWorkstation().run([&](Database& db) { elsewhere::addCustomer(db, added.account, name); });
+    return followed([&] { return hearing.contactNamed(added.account) || hearing.allContacts(); },
+                    [&] { return w.keeps(added.account) && inPlace(added); });
+}
+
+// The windows stay open from run to run, as a user keeps them while the other workstations work.
+void customerAddedEverythingOpen(benchmark::State& state, bool cpu)
+{
+    Workstation& w = workstation();
+    struct Closing {
+        Workstation& w;
+        ~Closing() { w.closeWindows(); }
+    } closing{w};
+    w.catchUp();
+    openEveryNameBox(w);
+    // Found once: asked at every tick, a search through the windows would be the run's own work.
+    const RowSetModel* listed = customerGrid(w)->rows();
+    for (auto _ : state) {
+        const Pause pause = followAdded(w, [&](const Added& a) { return listed->rowCount() == a.listed + 1; });
+        state.SetIterationTime((cpu ? pause.cpuMs : pause.longestMs) / 1000.0);
+        if (!cpu)
+            tellInPlace("CustomerAddedEverythingOpen", pause);
+    }
+    failedIfSaid(state);
+}
+
+// Its floor: the same customer added with no window open, and as many lists shown over a plain
+// model of the customers' names as the program shows over the kept names (the new order's list
+// and the export's list of numbers), each name put in where the kept names put it.
+void floorCustomerAddedPlainLists(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    w.closeWindows();
+    w.catchUp();
+    const KeptContacts& kept = w.cache->contactList;
+    const auto customer = KeptContacts::Kind::Customer;
+    QStringList names;
+    names.reserve(kept.nameCount(customer));
+    for (int row = 0; row < kept.nameCount(customer); ++row)
+        names << KeptContacts::shownName(kept.named(customer, row));
+    QStringListModel plain(names);
+    std::vector<std::unique_ptr<QListView>> lists;
+    for (int i = 0; i < 2; ++i) {
+        auto list = std::make_unique<QListView>();
+        list->setUniformItemSizes(true);
+        list->setModel(&plain);
+        list->resize(300, 160);
+        list->show();
+        lists.push_back(std::move(list));
+    }
+    QApplication::processEvents();
+    const auto put = QObject::connect(w.cache.get(), &LookupCache::contactRowsRead, [&](const QStringList& accounts) {
+        for (const QString& account : accounts)
+            if (const int row = w.cache->contactList.nameRowOfNumber(customer, account); row >= 0) {
+                plain.insertRow(row);
+                plain.setData(plain.index(row), KeptContacts::shownName(w.cache->contactList.named(customer, row)));
+            }
+    });
+    for (auto _ : state) {
+        const int before = plain.rowCount();
+        const Pause pause = followAdded(w, [&](const Added&) { return plain.rowCount() == before + 1; });
+        state.SetIterationTime(pause.cpuMs / 1000.0);
+    }
+    QObject::disconnect(put);
+}
+
 // A delivery date no run has written before, some years ahead (no order is overdue by it).
 QDate freshDeliveryDate()
 {
@@ -971,6 +1088,17 @@ void registerFollowCases()
          paused(50, "one contact deleted on another workstation, the customer list open: longest pause of the "
                     "window's thread"),
          followContactDeleted);
+    pair("CustomerAddedEverythingOpen",
+         paused(50, "a customer added on another workstation, the customer list, a new order's list of customers, "
+                    "New Credit and the export's lists open: longest pause of the window's thread"),
+         [](benchmark::State& s) { customerAddedEverythingOpen(s, false); });
+    {
+        Target cpu{1.5, 0, "", "the same: the window thread's own processor time; the floor: the customer added with "
+                               "no window open and two lists shown over a plain model of the names", true};
+        cpu.iterations = 1;
+        pair("CustomerAddedEverythingOpenCpu", cpu, [](benchmark::State& s) { customerAddedEverythingOpen(s, true); },
+             floorCustomerAddedPlainLists);
+    }
     pair("FollowImport500",
          paused(200, "a ledger import of 500 customers on another workstation (one notice names them), the customer "
                      "list open: longest pause of the window's thread"),

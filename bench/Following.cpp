@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <time.h>
 
 namespace bench {
 
@@ -21,6 +22,14 @@ namespace {
 double nowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What this thread itself has spent of the processor, whatever else the machine ran meanwhile.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
 }
 
 [[noreturn]] void fail(const QString& what, const DbError& e)
@@ -224,6 +233,7 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
     constexpr double kNeverInPlaceMs = 600000;
 
     Pause pause;
+    const double cpuAtStart = threadCpuMs();
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -261,6 +271,7 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
         QTimer::singleShot(0, &loop, act);
     loop.exec();
     pause.longestMs = std::max(pause.longestMs, nowMs() - last);
+    pause.cpuMs = threadCpuMs() - cpuAtStart;
     if (failed)
         throw std::runtime_error(failed);
     return pause;

@@ -106,6 +106,7 @@ private:
 struct Pause {
     double longestMs = 0;  // the longest gap between two ticks of a 5 ms timer on the thread
     double inPlaceMs = 0;  // from the end of the other's commit until the change was in place
+    double cpuMs = 0;      // the thread's own processor time meanwhile, its quarter of a second after included
 };
 
 // Runs this thread's event loop from now, as the program's does, with a 5 ms timer ticking on it,

@@ -37,6 +37,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -711,6 +712,54 @@ INSTANTIATE_TEST_SUITE_P(Boxes, OrderHeld, ::testing::ValuesIn(allOrderCases()),
                          [](const ::testing::TestParamInfo<OrderCase>& info) {
                              return std::string(info.param.box.name) + "_" + info.param.event.name;
                          });
+
+// ---------------------------------------------------------------- one height for every row
+
+// Every view of a box or list over a kept list (its list, the combo's own list, the popup of its
+// completions) lays out one row's height for all: a view that measured each row would lay out
+// every one of 200,000 entries at each change another workstation makes.
+struct ViewedBox {
+    const char* name;
+    std::function<Held(HeldChoice&)> open;
+};
+std::ostream& operator<<(std::ostream& os, const ViewedBox& b) { return os << b.name; }
+
+std::vector<ViewedBox> allViewedBoxes()
+{
+    std::vector<ViewedBox> out;
+    for (const Box& b : kBoxes)
+        out.push_back({b.name, b.open});
+    for (const OrderBox& b : kOrderBoxes)
+        out.push_back({b.name, b.open});
+    return out;
+}
+
+class OneHeight : public HeldChoice, public ::testing::WithParamInterface<ViewedBox> {};
+
+TEST_P(OneHeight, EveryViewOfTheBoxLaysOutOneRowsHeightForAll)
+{
+    Held held = GetParam().open(*this);
+    ASSERT_TRUE(held.widget) << "the box did not open";
+    QList<QAbstractItemView*> views;
+    if (auto* combo = qobject_cast<QComboBox*>(held.widget.data())) {
+        views << combo->view();
+        if (combo->completer() && combo->completer()->popup())
+            views << combo->completer()->popup();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(held.widget.data())) {
+        views << view;
+    }
+    ASSERT_FALSE(views.isEmpty()) << "no view of the box was found";
+    EXPECT_GT(views.first()->model()->rowCount(), 1) << "the box shows the kept list";
+    for (QAbstractItemView* view : views) {
+        auto* list = qobject_cast<QListView*>(view);
+        ASSERT_NE(list, nullptr) << view->metaObject()->className();
+        EXPECT_TRUE(list->uniformItemSizes()) << "the view " << view->objectName().toStdString() << " of "
+                                              << view->model()->metaObject()->className();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, OneHeight, ::testing::ValuesIn(allViewedBoxes()),
+                         [](const ::testing::TestParamInfo<ViewedBox>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- a long run
 
