@@ -1,5 +1,6 @@
 #include "core/KeptContacts.h"
 #include "core/TextHelpers.h"
+#include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -340,18 +341,6 @@ TEST(KeptNames, EachContactIsFoundByItsIdWhereverItStands)
 
 namespace {
 
-// A language the kept names are sorted in, for as long as it lives.
-class InLanguage {
-public:
-    explicit InLanguage(const QLocale& language) { QLocale::setDefault(language); }
-    ~InLanguage() { QLocale::setDefault(m_before); }
-    InLanguage(const InLanguage&) = delete;
-    InLanguage& operator=(const InLanguage&) = delete;
-
-private:
-    QLocale m_before;
-};
-
 const QLocale kLanguages[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
                               QLocale(QLocale::French, QLocale::France)};
 
@@ -381,7 +370,7 @@ class Completions : public ::testing::TestWithParam<std::tuple<Completion, QLoca
 TEST_P(Completions, AKeyCompletesToTheFirstNameThatBeginsWithIt)
 {
     const auto& [completion, language] = GetParam();
-    const InLanguage in(language);
+    const LocaleScope in(language);
     QVector<ContactRow> rows;
     int number = 0;
     for (const char* name : {"Aal GmbH", "Æbeltoft A/S", "Aeby AG", "Ärger GmbH", "Ærø Fisk", "Arndt KG",
@@ -425,7 +414,7 @@ TEST(KeptNames, AfterEveryChangeATextCompletesToTheNameAWalkFindsFirst)
     const QStringList letters{"a", "A", "\u00E4", "\u00C4", "\u00E6", "\u00C6", "e", "E", "\u0301", "\u00E9", "o",
                               "\u00F6", "\u00D6", "s", "S", "\u00DF", "k", "K", "\u212A", " ", "1"};
     for (const QLocale& language : kLanguages) {
-        const InLanguage in(language);
+        const LocaleScope in(language);
         std::mt19937 draw(17);
         auto below = [&](int n) { return int(draw() % unsigned(n)); };
         auto text = [&](int longest) {
