@@ -8,7 +8,7 @@
 #     previous/ReturnStoryBooks.cpp writes returns-story-*.json and last-buyer-story-*.json.
 #   - 2390618 (schema 21, whose upgrade first filled that row, and which stored a barcode as it was
 #     scanned): previous/BooksOfSchema21.cpp upgrades the books 35b28fb made with its own steps and
-#     writes them as <story>-upgraded-to-21.json, and writes marked-units.json.
+#     writes them as <story>-upgraded-to-21.json, and writes marked-units.json and marked-labels.json.
 # CI never runs this: it loads the committed files.
 #   make-previous-books.sh [folder for the worktrees]
 set -euo pipefail
@@ -77,4 +77,4 @@ cp "$ROOT"/tests/upgrade/returns-story-*.json "$ROOT"/tests/upgrade/last-buyer-s
 rm -f "$TREE21"/tests/upgrade/*-upgraded-to-21.json
 make_books 2390618 "$TREE21" books_of_schema21 BooksOfSchema21.cpp ReturnStories.h LastBuyerStories.h \
   MarkedUnits.h BooksFile.h
-echo "written: tests/upgrade/*-upgraded-to-21.json, tests/upgrade/marked-units.json"
+echo "written: tests/upgrade/*-upgraded-to-21.json, tests/upgrade/marked-units.json, tests/upgrade/marked-labels.json"

@@ -46,7 +46,10 @@ QString spelt(const QString& text)
 
 class Counter {
 public:
-    Counter(Database& db, const QMap<QString, qint64>& orders) : m_db(db), m_o1(orders.value(QStringLiteral("o1"))) {}
+    Counter(Database& db, const QMap<QString, qint64>& orders)
+        : m_db(db), m_orders(orders), m_o1(orders.value(QStringLiteral("o1")))
+    {
+    }
 
     // What the road answers for the laptop of `mark`.
     QString answer(Road road, int mark, bool sold)
@@ -75,8 +78,47 @@ public:
         return {};
     }
 
+    // A new return's Scan of `code`, then its credit; the return names `customer` and the order of
+    // that name, or nobody where `customer` is empty.
+    QString broughtBackBy(const QString& code, const QString& customer, const QString& order)
+    {
+        auto opened = returns::createReturn(m_db, m_user, kNow);
+        if (!opened)
+            return opened.error().description;
+        if (!customer.isEmpty()) {
+            returns::HeaderInput header;
+            header.customerNo = customer;
+            header.salesOrderNo = m_orders.value(order);
+            auto saved = returns::saveHeader(m_db, m_user, *opened, header);
+            EXPECT_TRUE(saved.ok() && *saved);
+        }
+        auto booked = returns::bookUnit(m_db, m_user, {*opened, code, std::nullopt, QString()});
+        if (!booked)
+            return booked.error().description;
+        if (!booked->ok())
+            return returns::bookingMessage(booked->refusal, booked->otherReturnNo, booked->units).text;
+        auto buyer = m_db.selectRaw(QStringLiteral("SELECT Customer_No FROM return_s WHERE Return_No = ?"), {*opened});
+        EXPECT_TRUE(buyer.ok() && !buyer->isEmpty());
+        const QString credited = buyer && !buyer->isEmpty() ? buyer->rows[0][0].toString() : QString();
+        const Money before = balance(credited);
+        auto c = returns::creditReturn(m_db, m_user, orderbooks::taxes(), *opened, std::nullopt, kNow.date());
+        if (!c)
+            return c.error().description;
+        if (!c->ok())
+            return returns::creditMessage(*c).text;
+        // The pennies of the VAT depend on what the invoice's earlier credits gave back of it.
+        const QString on = m_orders.key(booked->unit.salesOrderNo, QString::number(booked->unit.salesOrderNo));
+        const MaybeMoney gross = MaybeMoney(c->net) + c->tax;
+        const MaybeMoney moved = MaybeMoney(balance(credited)) - before;
+        if (gross && moved && *gross == *moved)
+            return QStringLiteral("booked on %1; %2 and its VAT credited to %3").arg(on, c->net.toString2(), credited);
+        return QStringLiteral("booked on %1; credited %2 + %3; %4's balance moved by %5")
+            .arg(on, c->net.toString2(), c->tax.toString2(), credited, moved ? moved->toString2() : QStringLiteral("?"));
+    }
+
 private:
     Database& m_db;
+    QMap<QString, qint64> m_orders;
     qint64 m_o1;
     const Session m_user = userHolding(QStringLiteral("BOSS"), 0xFFF, true);
 
@@ -95,36 +137,7 @@ private:
     }
     QString broughtBack(const QString& code, bool namingTheBuyer)
     {
-        auto opened = returns::createReturn(m_db, m_user, kNow);
-        if (!opened)
-            return opened.error().description;
-        if (namingTheBuyer) {
-            returns::HeaderInput header;
-            header.customerNo = QStringLiteral("C1");
-            header.salesOrderNo = m_o1;
-            auto saved = returns::saveHeader(m_db, m_user, *opened, header);
-            EXPECT_TRUE(saved.ok() && *saved);
-        }
-        auto booked = returns::bookUnit(m_db, m_user, {*opened, code, std::nullopt, QString()});
-        if (!booked)
-            return booked.error().description;
-        if (!booked->ok())
-            return returns::bookingMessage(booked->refusal, booked->otherReturnNo, booked->units).text;
-        const Money before = balance();
-        auto c = returns::creditReturn(m_db, m_user, orderbooks::taxes(), *opened, std::nullopt, kNow.date());
-        if (!c)
-            return c.error().description;
-        if (!c->ok())
-            return returns::creditMessage(*c).text;
-        // The pennies of the VAT depend on what the invoice's earlier credits gave back of it.
-        const QString order =
-            booked->unit.salesOrderNo == m_o1 ? QStringLiteral("o1") : QString::number(booked->unit.salesOrderNo);
-        const MaybeMoney gross = MaybeMoney(c->net) + c->tax;
-        const MaybeMoney moved = MaybeMoney(balance()) - before;
-        if (gross && moved && *gross == *moved)
-            return QStringLiteral("booked on %1; %2 and its VAT credited to C1").arg(order, c->net.toString2());
-        return QStringLiteral("booked on %1; credited %2 + %3; C1's balance moved by %4")
-            .arg(order, c->net.toString2(), c->tax.toString2(), moved ? moved->toString2() : QStringLiteral("?"));
+        return namingTheBuyer ? broughtBackBy(code, QStringLiteral("C1"), QStringLiteral("o1")) : broughtBackBy(code, {}, {});
     }
     QString bookedInAgain(const QString& label)
     {
@@ -146,9 +159,9 @@ private:
             return stock::barcodeHeldMessage(added->barcode, added->holder);
         return QStringLiteral("added %1").arg(spelt(added->barcode));
     }
-    Money balance()
+    Money balance(const QString& customer)
     {
-        auto r = m_db.selectRaw(QStringLiteral("SELECT Balance FROM contacts WHERE Account_No = 'C1'"));
+        auto r = m_db.selectRaw(QStringLiteral("SELECT Balance FROM contacts WHERE Account_No = ?"), {customer});
         EXPECT_TRUE(r.ok() && !r->isEmpty());
         return r && !r->isEmpty() ? Money::fromVariant(r->rows[0][0]) : Money();
     }
@@ -302,5 +315,47 @@ TEST_P(MarkedTwinUpgraded, AnswersForTheUnitItsTextNames)
 
 INSTANTIATE_TEST_SUITE_P(Returns, MarkedTwinUpgraded, ::testing::ValuesIn(kTwinCases),
                          [](const ::testing::TestParamInfo<TwinCase>& i) { return std::string(i.param.name); });
+
+// Two laptops of one label sold to two customers, each barcode kept with its own mark (the books
+// of marked-labels.json, once upgraded). A return naming nobody does not choose between them by
+// the label: it names both, each mark spelled. A return of one customer's sale takes the one that
+// sale sold, and the stored text takes its own laptop on any return.
+struct PairCase {
+    const char* name;
+    QString code;
+    const char* customer;  // "" for a return naming nobody
+    const char* order;
+    QString owed;
+};
+
+const PairCase kPairCases[] = {
+    {"LabelOnAReturnNamingNobody", kSoldPair, "", "",
+     QStringLiteral("This barcode reads as 2 sold units: LAP-0401<U+200B>, LAP-0401<U+200C>. Scan the unit's barcode "
+                    "as it is stored, which its Notes spell, or book it on a return of the order that sold it.")},
+    {"LabelOnAReturnOfTheFirstBuyersSale", kSoldPair, "C2", "o2",
+     QStringLiteral("booked on o2; 249.99 and its VAT credited to C2")},
+    {"LabelOnAReturnOfTheSecondBuyersSale", kSoldPair, "C3", "o3",
+     QStringLiteral("booked on o3; 249.99 and its VAT credited to C3")},
+    {"FirstStoredTextOnAReturnNamingNobody", markedTwin(kSoldPair), "", "",
+     QStringLiteral("booked on o2; 249.99 and its VAT credited to C2")},
+    {"SecondStoredTextOnAReturnNamingNobody", nonJoined(kSoldPair), "", "",
+     QStringLiteral("booked on o3; 249.99 and its VAT credited to C3")},
+};
+
+class MarkedSoldPairUpgraded : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(MarkedSoldPairUpgraded, IsBroughtBackOnlyWhereTheTextOrTheReturnNamesOne)
+{
+    const PairCase& c = GetParam();
+    TestDatabase t(false);
+    auto books = loadPreviousBooks(t.db(), QStringLiteral("marked-labels"));
+    ASSERT_TRUE(books.ok()) << books.error().description.toStdString();
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    EXPECT_EQ(Counter(t.db(), books->orders).broughtBackBy(c.code, QLatin1String(c.customer), QLatin1String(c.order)),
+              c.owed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, MarkedSoldPairUpgraded, ::testing::ValuesIn(kPairCases),
+                         [](const ::testing::TestParamInfo<PairCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

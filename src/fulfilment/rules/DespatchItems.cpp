@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/StoredRights.h"
 #include "fulfilment/rules/DespatchClaim.h"
+#include "stock/rules/ItemLookup.h"
 
 namespace despatch {
 
@@ -79,7 +80,9 @@ ScanSession::Match ScanSession::scan(const QString& scanned, int* taken)
     bool seen = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         const ScanRow& r = m_rows[i];
-        const bool byBarcode = text::trimKey(r.barcode) == code;
+        // The barcode as stored: a label that reads as a barcode kept with its marks is the
+        // look-up's to read (scanCode), which knows the other units that read the same.
+        const bool byBarcode = !r.barcode.isEmpty() && (r.barcode == code || r.barcode == scanned);
         if (!byBarcode && text::trimKey(r.batchCode) != code)
             continue;
         seen = true;
@@ -95,6 +98,28 @@ ScanSession::Match ScanSession::scan(const QString& scanned, int* taken)
         return Match::Taken;
     }
     return seen ? Match::AlreadyTaken : Match::NoMatch;
+}
+
+Result<ScanSession::Match> scanCode(Database& db, ScanSession& session, const QString& code, int* taken,
+                                    QStringList* readsAs)
+{
+    const ScanSession::Match m = session.scan(code, taken);
+    if (m != ScanSession::Match::NoMatch)
+        return m;
+    auto kept = stock::keptUnitsReadingAs(db, code);
+    if (!kept)
+        return kept.error();
+    // A code that is one of those barcodes as stored names that unit, and it is not on the despatch.
+    if (kept->contains(code))
+        return m;
+    if (kept->size() == 1)
+        return session.scan(kept->first(), taken);
+    if (kept->size() > 1) {
+        if (readsAs)
+            *readsAs = *kept;
+        return ScanSession::Match::Several;
+    }
+    return m;
 }
 
 Result<QList<PickUnit>> unitsToPick(Database& db, qint64 despatchNo, const QList<qint64>& ids)

@@ -38,17 +38,18 @@ struct ScanRow {
 
 // The codes a keyboard-wedge scanner types, matched against the units of the despatch. A code
 // equal to a unit's barcode takes that unit; a code equal to a batch code takes the first unit
-// of that batch not yet taken. Both are compared as keys (text::trimKey): a blank, a no-break
-// space or a mark at either end of the code is no part of it; its letters and their case are. A
-// unit is never taken twice, nor one picked already, and a code that matches no unit of the
-// despatch takes nothing.
+// of that batch not yet taken. A code is compared as given and as every key is (text::trimKey):
+// a blank, a no-break space or a mark at either end of the code is no part of it; its letters and
+// their case are. A barcode an earlier version stored with a mark no label shows is matched by
+// its stored text; its label is read by scanCode. A unit is never taken twice, nor one picked
+// already, and a code that matches no unit of the despatch takes nothing.
 class ScanSession {
 public:
-    enum class Match { Taken, AlreadyTaken, NoMatch };
+    enum class Match { Taken, AlreadyTaken, NoMatch, Several };
 
     explicit ScanSession(QList<ScanRow> rows) : m_rows(std::move(rows)) {}
 
-    // A finished code; `taken` gets the index of the unit taken.
+    // A finished code; `taken` gets the index of the unit taken. Never Several.
     Match scan(const QString& code, int* taken = nullptr);
     const QList<ScanRow>& rows() const { return m_rows; }
     // The units taken, in scan order (indexes into rows()).
@@ -58,6 +59,14 @@ private:
     QList<ScanRow> m_rows;
     QList<int> m_taken;
 };
+
+// A scanned code as the item look-up reads it: the session's own match first; where that takes
+// nothing, the label of a barcode kept with its marks (stock::keptUnitsReadingAs). One such unit
+// is matched by its stored text; several are Several, named in `readsAs` as stored, and nothing
+// is taken, whether or not they are on the despatch. A code that is such a barcode as stored
+// names that unit alone.
+Result<ScanSession::Match> scanCode(Database& db, ScanSession& session, const QString& code, int* taken,
+                                    QStringList* readsAs);
 
 // A sale despatch's unit as the scanning dialog asks for its quantity.
 struct PickUnit {

@@ -1,6 +1,7 @@
 #include "fulfilment/windows/DespatchScanDialog.h"
 
 #include "core/TextHelpers.h"
+#include "stock/rules/ItemLookup.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
@@ -95,13 +96,23 @@ bool DespatchScanDialog::eventFilter(QObject* watched, QEvent* e)
 void DespatchScanDialog::scanCode(const QString& code)
 {
     int taken = -1;
-    switch (m_session.scan(code, &taken)) {
+    QStringList readsAs;
+    auto match = despatch::scanCode(*m_ctx.db, m_session, code, &taken, &readsAs);
+    if (!match) {
+        reportError(kModule, QStringLiteral("lstDespatchItems"), match.error(), this);
+        return;
+    }
+    switch (*match) {
     case despatch::ScanSession::Match::Taken:
         m_lstDespatchItems->addItem(m_session.rows()[taken].barcode);
         m_lstDespatchItems->setCurrentRow(m_lstDespatchItems->count() - 1);
         break;
     case despatch::ScanSession::Match::AlreadyTaken:
         ui::services().setStatusText(QStringLiteral("%1 has been picked already.").arg(text::trimKey(code)));
+        break;
+    case despatch::ScanSession::Match::Several:
+        ui::message(this, stock::severalUnitsText(code, readsAs), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    stock::itemNotFoundTitle());
         break;
     case despatch::ScanSession::Match::NoMatch:
         break;

@@ -113,9 +113,9 @@ Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code)
             return hit;
     }
     auto hit = searchedFor(db, code);
-    if (!hit || *hit || !lookupWanted(key))
+    if (!hit || *hit)
         return hit;
-    auto kept = schema::markedbarcodes::keptReadingAs(db, key);
+    auto kept = keptUnitsReadingAs(db, code);
     if (!kept)
         return kept.error();
     if (kept->size() == 1)
@@ -126,6 +126,14 @@ Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code)
         return std::optional<LookupHit>(several);
     }
     return hit;
+}
+
+Result<QStringList> keptUnitsReadingAs(Database& db, const QString& code)
+{
+    const QString key = text::trimKey(code);
+    if (!lookupWanted(key))
+        return QStringList();
+    return schema::markedbarcodes::keptReadingAs(db, key);
 }
 
 QString severalUnitsText(const QString& code, const QStringList& units)

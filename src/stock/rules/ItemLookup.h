@@ -46,6 +46,11 @@ std::optional<qint64> lookupBatchCode(const QString& code);
 // nullopt when no search finds one.
 Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code);
 
+// The barcodes kept with their marks that `code` reads as once trimmed as every key is, as stored,
+// of units in stock or released: what a road asks after the code as given and as trimmed found
+// nothing. One is the unit meant; several are named to the user (severalUnitsText), none chosen.
+Result<QStringList> keptUnitsReadingAs(Database& db, const QString& code);
+
 // What the user is told when a code reads as several units' barcodes (LookupHit::units), each
 // spelled with its marks as codes.
 QString severalUnitsText(const QString& code, const QStringList& units);

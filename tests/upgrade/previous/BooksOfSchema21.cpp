@@ -2,7 +2,8 @@
 // (schema 21), made by its own code: the return stories' books of the version before
 // (returns-story-*.json, last-buyer-story-*.json) as its upgrade left them
 // (<story>-upgraded-to-21.json), and the laptops it booked in with a mark scanned beside their
-// barcodes (marked-units.json). scripts/make-previous-books.sh builds this file against that
+// barcodes (marked-units.json), and those whose labels read as more than one unit
+// (marked-labels.json). scripts/make-previous-books.sh builds this file against that
 // version and runs it; it is not part of this version's build.
 #include "BooksFile.h"
 #include "LastBuyerStories.h"
@@ -51,6 +52,16 @@ TEST(MarkedUnitBooks, AreWrittenAsThatVersionMadeThem)
     story.tell();
     ASSERT_FALSE(HasFatalFailure());
     writeBooksFile(t.db(), QStringLiteral("marked-units.json"), schema::latestVersion(), story.orders, {});
+}
+
+TEST(MarkedLabelBooks, AreWrittenAsThatVersionMadeThem)
+{
+    ASSERT_FALSE(TestDatabase::postgresRequested()) << "the books are made on SQLite";
+    TestDatabase t;
+    markedunits::MarkedLabelsStory story(t.db(), userHolding(QStringLiteral("BOSS"), 0xFFF, true));
+    story.tell();
+    ASSERT_FALSE(HasFatalFailure());
+    writeBooksFile(t.db(), QStringLiteral("marked-labels.json"), schema::latestVersion(), story.orders, {});
 }
 
 }  // namespace

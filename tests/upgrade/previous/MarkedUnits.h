@@ -138,4 +138,77 @@ private:
     }
 };
 
+// Labels that read as more than one unit once the marks are off: two laptops of one label, each
+// with its own mark, sold to C2 on o2 and to C3 on o3; a laptop in stock with a zero-width space
+// beside one of the same label plain, sold to C2 on o2; and two in stock of another label, each
+// with its own mark. The upgrade keeps every one of these marks.
+inline const QString kSoldPair = QStringLiteral("LAP-0401");
+inline const QString kBesideSold = QStringLiteral("LAP-0402");
+inline const QString kStockPair = QStringLiteral("LAP-0403");
+inline QString nonJoined(const QString& label) { return label + QChar(u'\u200C'); }
+
+class MarkedLabelsStory {
+public:
+    MarkedLabelsStory(Database& db, const Session& user) : m_db(db), m_user(user), m_rows(db) {}
+
+    QMap<QString, qint64> orders;
+    qint64 line = 0;
+
+    void tell()
+    {
+        m_rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
+        m_rows.contact(QStringLiteral("C2"), QStringLiteral("Customer"), {{"Balance", "0.00"}});
+        m_rows.contact(QStringLiteral("C3"), QStringLiteral("Customer"), {{"Balance", "0.00"}});
+        line = m_rows.stockLine({{"Cost_Price", "200.00"}, {"Sales_Price", "249.99"}});
+        for (const QString& scanned : {markedTwin(kSoldPair), nonJoined(kSoldPair), kBesideSold, markedTwin(kBesideSold),
+                                       markedTwin(kStockPair), nonJoined(kStockPair)})
+            addModel(scanned);
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        sell(QStringLiteral("o2"), QStringLiteral("C2"), {markedTwin(kSoldPair), kBesideSold});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        sell(QStringLiteral("o3"), QStringLiteral("C3"), {nonJoined(kSoldPair)});
+    }
+
+private:
+    Database& m_db;
+    Session m_user;
+    Rows m_rows;
+    int m_serial = 0;
+
+    void addModel(const QString& scanned)
+    {
+        auto tpl = stock::templateOfLine(m_db, m_user, line);
+        ASSERT_TRUE(tpl.ok() && tpl->has_value());
+        stock::UnitEntry entry;
+        entry.serialNo = QStringLiteral("SN-4%1").arg(++m_serial);
+        entry.location = QStringLiteral("SHELF 1");
+        entry.condition = QStringLiteral("GOOD");
+        entry.grade = QStringLiteral("A");
+        auto added = stock::addOneUnit(m_db, m_user, (*tpl)->unit, entry, scanned, kNow, stock::recountLine);
+        ASSERT_TRUE(added.ok()) << added.error().description.toStdString();
+        EXPECT_EQ(int(added->outcome), int(stock::AddOutcome::Added)) << scanned.toStdString();
+    }
+
+    // Each barcode picked from the unit list as it is stored, billed at 249.99, handed over on
+    // account and despatched.
+    void sell(const QString& name, const QString& customer, const QStringList& barcodes)
+    {
+        auto o = sales::createOrder(m_db, m_user, QStringLiteral("T1"), kNow);
+        ASSERT_TRUE(o.ok());
+        orders[name] = *o;
+        ASSERT_TRUE(sales::setCustomer(m_db, m_user, *o, customer, {}, {}).ok());
+        for (const QString& barcode : barcodes) {
+            auto r = sales::allocateUnit(m_db, m_user, Right::Sales, *o, barcode, Money::fromVariant(QStringLiteral("249.99")));
+            ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+            ASSERT_EQ(int(*r), int(sales::Allocation::Allocated)) << barcode.toStdString();
+        }
+        sales::HandOverInput in = orderbooks::onAccount(m_user);
+        in.customerNo = customer;
+        auto handed = sales::handOver(m_db, m_user, *o, in, orderbooks::taxes(), kNow);
+        ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();
+        ASSERT_TRUE(orderbooks::completeDespatch(m_db, m_user, handed->despatchNo, despatch::CompletionMode::Override, {},
+                                                 kNow));
+    }
+};
+
 }  // namespace markedunits
