@@ -30,23 +30,29 @@ QString spelt(const QString& text)
 struct ScanCase {
     const char* name;
     QStringList onTheDespatch;  // as stored, picked from the unit list
-    QString scanned;
-    QString owed;  // "taken <barcode>", or what the user is told
+    QStringList scanned;        // one after another
+    QStringList owed;           // each scan's "taken <barcode>", or what the user is told
 };
 
 const QString kPairNamed = QStringLiteral("LAP-0403 reads as the barcodes of 2 units: LAP-0403<U+200B>, LAP-0403<U+200C>. "
                                           "Their Notes spell each; scan or type the one you mean as it is stored.");
 
+// The units that carry one label cannot be told apart by the packer: where the despatch holds
+// them, the label takes them one after another; a stored text names its own unit only; a label
+// that reads as several units, none of them on the despatch, names them.
 const ScanCase kCases[] = {
-    {"OneMarkedUnitByItsLabel", {markedTwin(kBesideSold)}, kBesideSold, QStringLiteral("taken LAP-0402<U+200B>")},
-    {"OneMarkedUnitByItsStoredText", {markedTwin(kBesideSold)}, markedTwin(kBesideSold),
-     QStringLiteral("taken LAP-0402<U+200B>")},
-    {"TwoMarkedUnitsByTheirLabel", {markedTwin(kStockPair), nonJoined(kStockPair)}, kStockPair, kPairNamed},
-    {"TwoMarkedUnitsTheSecondByItsStoredText", {markedTwin(kStockPair), nonJoined(kStockPair)}, nonJoined(kStockPair),
-     QStringLiteral("taken LAP-0403<U+200C>")},
-    {"OneOfTwoMarkedUnitsByTheirLabel", {markedTwin(kStockPair)}, kStockPair, kPairNamed},
-    {"OneOfTwoMarkedUnitsTheOtherByItsStoredText", {markedTwin(kStockPair)}, nonJoined(kStockPair),
-     QStringLiteral("nothing taken")},
+    {"OneMarkedUnitByItsLabel", {markedTwin(kBesideSold)}, {kBesideSold}, {QStringLiteral("taken LAP-0402<U+200B>")}},
+    {"OneMarkedUnitByItsStoredText", {markedTwin(kBesideSold)}, {markedTwin(kBesideSold)},
+     {QStringLiteral("taken LAP-0402<U+200B>")}},
+    {"TwoMarkedUnitsByTheirLabelTwice", {markedTwin(kStockPair), nonJoined(kStockPair)}, {kStockPair, kStockPair, kStockPair},
+     {QStringLiteral("taken LAP-0403<U+200B>"), QStringLiteral("taken LAP-0403<U+200C>"), QStringLiteral("already taken")}},
+    {"TwoMarkedUnitsTheSecondByItsStoredTextThenTheLabel", {markedTwin(kStockPair), nonJoined(kStockPair)},
+     {nonJoined(kStockPair), kStockPair, kStockPair},
+     {QStringLiteral("taken LAP-0403<U+200C>"), QStringLiteral("taken LAP-0403<U+200B>"), QStringLiteral("already taken")}},
+    {"OneOfTwoMarkedUnitsByTheirLabel", {markedTwin(kStockPair)}, {kStockPair}, {QStringLiteral("taken LAP-0403<U+200B>")}},
+    {"OneOfTwoMarkedUnitsTheOtherByItsStoredText", {markedTwin(kStockPair)}, {nonJoined(kStockPair)},
+     {QStringLiteral("nothing taken")}},
+    {"TwoMarkedUnitsNeitherOnTheDespatch", {markedTwin(kBesideSold)}, {kStockPair}, {kPairNamed}},
 };
 
 class MarkedLabelScanned : public ::testing::TestWithParam<ScanCase> {};
@@ -82,19 +88,21 @@ TEST_P(MarkedLabelScanned, TakesTheUnitItsTextNamesOrNamesThemAll)
     ASSERT_EQ(rows.size(), c.onTheDespatch.size());
     despatch::ScanSession session(rows);
 
-    int taken = -1;
-    QStringList readsAs;
-    auto m = despatch::scanCode(t.db(), session, c.scanned, &taken, &readsAs);
-    ASSERT_TRUE(m.ok()) << m.error().description.toStdString();
-    QString got;
-    switch (*m) {
-    case Match::Taken: got = QStringLiteral("taken ") + spelt(session.rows()[taken].barcode); break;
-    case Match::Several: got = stock::severalUnitsText(c.scanned, readsAs); break;
-    case Match::AlreadyTaken: got = QStringLiteral("already taken"); break;
-    case Match::NoMatch: got = QStringLiteral("nothing taken"); break;
+    QStringList got;
+    for (const QString& scanned : c.scanned) {
+        int taken = -1;
+        QStringList readsAs;
+        auto m = despatch::scanCode(t.db(), session, scanned, &taken, &readsAs);
+        ASSERT_TRUE(m.ok()) << m.error().description.toStdString();
+        switch (*m) {
+        case Match::Taken: got << QStringLiteral("taken ") + spelt(session.rows()[taken].barcode); break;
+        case Match::Several: got << stock::severalUnitsText(scanned, readsAs); break;
+        case Match::AlreadyTaken: got << QStringLiteral("already taken"); break;
+        case Match::NoMatch: got << QStringLiteral("nothing taken"); break;
+        }
     }
     EXPECT_EQ(got, c.owed);
-    EXPECT_EQ(session.taken().size(), *m == Match::Taken ? 1 : 0);
+    EXPECT_EQ(session.taken().size(), c.owed.filter(QStringLiteral("taken LAP")).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Despatch, MarkedLabelScanned, ::testing::ValuesIn(kCases),

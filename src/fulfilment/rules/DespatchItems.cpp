@@ -70,7 +70,27 @@ Result<QString> unitNotes(Database& db, const QString& barcode)
     return text::str(*v);
 }
 
-ScanSession::Match ScanSession::scan(const QString& scanned, int* taken)
+ScanSession::Match ScanSession::take(int row, int* taken)
+{
+    if (m_rows[row].picked || m_taken.contains(row))
+        return Match::AlreadyTaken;
+    m_taken << row;
+    if (taken)
+        *taken = row;
+    return Match::Taken;
+}
+
+ScanSession::Match ScanSession::scanAsStored(const QString& code, int* taken)
+{
+    if (code.isEmpty())
+        return Match::NoMatch;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].barcode == code)
+            return take(i, taken);
+    return Match::NoMatch;
+}
+
+ScanSession::Match ScanSession::scanAsKey(const QString& scanned, int* taken)
 {
     // Compared as every key is: a blank or a mark the scanner or the clerk put beside the code is
     // no part of it, as on the rows.
@@ -80,46 +100,41 @@ ScanSession::Match ScanSession::scan(const QString& scanned, int* taken)
     bool seen = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         const ScanRow& r = m_rows[i];
-        // The barcode as stored: a label that reads as a barcode kept with its marks is the
-        // look-up's to read (scanCode), which knows the other units that read the same.
-        const bool byBarcode = !r.barcode.isEmpty() && (r.barcode == code || r.barcode == scanned);
-        if (!byBarcode && text::trimKey(r.batchCode) != code)
+        if (text::trimKey(r.barcode) != code && text::trimKey(r.batchCode) != code)
             continue;
         seen = true;
-        if (r.picked || m_taken.contains(i)) {
-            // A barcode names one unit; a batch code goes on to the next unit of its batch.
-            if (byBarcode)
-                return Match::AlreadyTaken;
-            continue;
-        }
-        m_taken << i;
-        if (taken)
-            *taken = i;
-        return Match::Taken;
+        // Units that read as one code go on to the next of them not yet taken.
+        if (take(i, taken) == Match::Taken)
+            return Match::Taken;
     }
     return seen ? Match::AlreadyTaken : Match::NoMatch;
+}
+
+ScanSession::Match ScanSession::scan(const QString& code, int* taken)
+{
+    const Match stored = scanAsStored(code, taken);
+    return stored != Match::NoMatch ? stored : scanAsKey(code, taken);
 }
 
 Result<ScanSession::Match> scanCode(Database& db, ScanSession& session, const QString& code, int* taken,
                                     QStringList* readsAs)
 {
-    const ScanSession::Match m = session.scan(code, taken);
-    if (m != ScanSession::Match::NoMatch)
-        return m;
+    const ScanSession::Match stored = session.scanAsStored(code, taken);
+    if (stored != ScanSession::Match::NoMatch)
+        return stored;
     auto kept = stock::keptUnitsReadingAs(db, code);
     if (!kept)
         return kept.error();
-    // A code that is one of those barcodes as stored names that unit, and it is not on the despatch.
+    // One of those barcodes as stored names that unit, which the despatch does not hold.
     if (kept->contains(code))
-        return m;
-    if (kept->size() == 1)
-        return session.scan(kept->first(), taken);
-    if (kept->size() > 1) {
+        return ScanSession::Match::NoMatch;
+    const ScanSession::Match asKey = session.scanAsKey(code, taken);
+    if (asKey == ScanSession::Match::NoMatch && kept->size() > 1) {
         if (readsAs)
             *readsAs = *kept;
         return ScanSession::Match::Several;
     }
-    return m;
+    return asKey;
 }
 
 Result<QList<PickUnit>> unitsToPick(Database& db, qint64 despatchNo, const QList<qint64>& ids)

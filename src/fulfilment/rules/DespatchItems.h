@@ -37,12 +37,13 @@ struct ScanRow {
 };
 
 // The codes a keyboard-wedge scanner types, matched against the units of the despatch. A code
-// equal to a unit's barcode takes that unit; a code equal to a batch code takes the first unit
-// of that batch not yet taken. A code is compared as given and as every key is (text::trimKey):
-// a blank, a no-break space or a mark at either end of the code is no part of it; its letters and
-// their case are. A barcode an earlier version stored with a mark no label shows is matched by
-// its stored text; its label is read by scanCode. A unit is never taken twice, nor one picked
-// already, and a code that matches no unit of the despatch takes nothing.
+// equal to a unit's barcode as stored takes that unit. Otherwise it is compared as every key is
+// (text::trimKey): a blank, a no-break space or a mark at either end of the code is no part of
+// it; its letters and their case are. So read, a code equal to a unit's barcode takes the first
+// such unit not yet taken (units an earlier version stored with marks no label shows carry one
+// label between them, and the packer cannot tell their boxes apart), and a code equal to a batch
+// code takes the first unit of that batch not yet taken. A unit is never taken twice, nor one
+// picked already, and a code that matches no unit of the despatch takes nothing.
 class ScanSession {
 public:
     enum class Match { Taken, AlreadyTaken, NoMatch, Several };
@@ -51,20 +52,27 @@ public:
 
     // A finished code; `taken` gets the index of the unit taken. Never Several.
     Match scan(const QString& code, int* taken = nullptr);
+    // The first step of scan() alone: a unit whose barcode is the code as stored.
+    Match scanAsStored(const QString& code, int* taken = nullptr);
+    // The second step of scan() alone: the code read as a key.
+    Match scanAsKey(const QString& code, int* taken = nullptr);
     const QList<ScanRow>& rows() const { return m_rows; }
     // The units taken, in scan order (indexes into rows()).
     const QList<int>& taken() const { return m_taken; }
 
 private:
+    Match take(int row, int* taken);
+
     QList<ScanRow> m_rows;
     QList<int> m_taken;
 };
 
-// A scanned code as the item look-up reads it: the session's own match first; where that takes
-// nothing, the label of a barcode kept with its marks (stock::keptUnitsReadingAs). One such unit
-// is matched by its stored text; several are Several, named in `readsAs` as stored, and nothing
-// is taken, whether or not they are on the despatch. A code that is such a barcode as stored
-// names that unit alone.
+// A scanned code as the item look-up reads it. A unit of the despatch whose barcode is the code as
+// stored comes first. A code that is, as stored, the barcode of a unit kept with its marks
+// (stock::keptUnitsReadingAs) names that unit alone, and takes nothing where the despatch does not
+// hold it. Then the code is read as a key among the despatch's units, as scan() reads it. Where
+// that takes nothing and the code is the label of several kept units, the match is Several, named
+// in `readsAs` as stored.
 Result<ScanSession::Match> scanCode(Database& db, ScanSession& session, const QString& code, int* taken,
                                     QStringList* readsAs);
 
