@@ -17,6 +17,7 @@ KeyCombo::KeyCombo(QWidget* parent, Database* db) : QComboBox(parent), m_db(db)
     QComboBox::setInsertPolicy(QComboBox::NoInsert);
     // An entry picked settles the box: nothing typed before it is owed a look-up.
     connect(this, &QComboBox::activated, this, [this] { m_editingOwed = false; });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusWentTo(now); });
 }
 
 void KeyCombo::followTheLine()
@@ -93,8 +94,22 @@ bool KeyCombo::toItsOwnList() const
     return QApplication::activePopupWidget() == list || QApplication::activeWindow() == list;
 }
 
+void KeyCombo::focusWentTo(const QWidget* now)
+{
+    if (!m_heldForItsList || !now || now == this || isAncestorOf(now) || now->window() == view()->window())
+        return;
+    // The focus the box gave its list has gone on to another widget without coming back: a click
+    // on another box of its window while the window system had handed the window's activation to
+    // the closed list (the click is delivered before the window is active again, and the box then
+    // hears nothing), or another window. The user has left the box, and the look-up its leaving
+    // owes is made now.
+    m_heldForItsList = false;
+    leaving([this] { finishEditingOwed(); }, false);
+}
+
 void KeyCombo::focusInEvent(QFocusEvent* e)
 {
+    m_heldForItsList = false;
     followTheLine();
     QComboBox::focusInEvent(e);
 }
@@ -108,6 +123,7 @@ void KeyCombo::focusOutEvent(QFocusEvent* e)
         // what was typed is owed the look-up then.
         if (std::exchange(m_edited, false))
             m_editingOwed = true;
+        m_heldForItsList = true;
         const QSignalBlocker quiet(lineEdit());
         QComboBox::focusOutEvent(e);
         return;

@@ -49,6 +49,9 @@ protected:
 private:
     // Whether the focus goes to the box's own list: as it drops down, or late, from the window system.
     bool toItsOwnList() const;
+    // Where the focus went in the program: a widget outside the box and its list, while the box
+    // still waits for the focus its list took, is the box left.
+    void focusWentTo(const QWidget* now);
     // Whether Qt's look-up, run now, would take only an entry of the same key as the text shown.
     bool lookUpTakesTheSameKey() const;
     // Runs Qt's handling of the focus leaving or of Return, its look-up held to the same letters
@@ -66,4 +69,5 @@ private:
     QPointer<QLineEdit> m_followed;
     bool m_edited = false;         // typed into since the line last said its editing finished
     bool m_editingOwed = false;    // an edit whose finish went unheard as the list dropped down
+    bool m_heldForItsList = false; // the focus went to the box's list and has not come back
 };

@@ -113,10 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The box's window deactivated after its list was dropped down and closed again: for the list's
 // own window, which the window system may still hand the focus to after the list has closed, the
-// box has not been left, and takes the entry only once it is; for another window it has.
+// box has not been left, and takes the entry only once it is, by Tab as the window comes back, or
+// by a click on another box of the window before it does (on X a click on a window that is not
+// active is delivered first, and the window is activated after it); for another window it has.
+enum class Then { TabOnceTheWindowIsBack, ClickOnAnotherBoxBeforeTheWindowIsBack };
 struct HandedTo {
     const char* name;
     bool itsOwnList;
+    Then then;
 };
 void PrintTo(const HandedTo& h, std::ostream* os) { *os << h.name; }
 
@@ -126,7 +130,7 @@ protected:
     void TearDown() override { box->hidePopup(); }
 };
 
-TEST_P(KeyComboDeactivated, IsALeavingOfTheBoxOnlyForAnotherWindow)
+TEST_P(KeyComboDeactivated, IsALeavingOfTheBoxOnlyForAnotherWindowOrOnceTheFocusGoesOn)
 {
     showBox({QStringLiteral("SD-KARTEN")}, QString());
     ASSERT_FALSE(HasFatalFailure());
@@ -145,18 +149,31 @@ TEST_P(KeyComboDeactivated, IsALeavingOfTheBoxOnlyForAnotherWindow)
     EXPECT_EQ(activated, QStringList{}) << "the box was taken as left";
     EXPECT_EQ(box->currentText(), QStringLiteral("sd-karten"));
 
-    QApplication::setActiveWindow(&form);
-    QApplication::processEvents();
-    ASSERT_TRUE(box->hasFocus()) << "the focus did not come back to the box";
-    QTest::keyClick(box, Qt::Key_Tab);
-    ASSERT_TRUE(next->hasFocus());
+    switch (GetParam().then) {
+    case Then::TabOnceTheWindowIsBack:
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus()) << "the focus did not come back to the box";
+        QTest::keyClick(box, Qt::Key_Tab);
+        break;
+    case Then::ClickOnAnotherBoxBeforeTheWindowIsBack:
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(activated, QStringList{}) << "the box was taken as left before the focus went on";
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+        break;
+    }
+    ASSERT_TRUE(next->hasFocus()) << whereTheFocusIs();
     EXPECT_EQ(activated, QStringList{QStringLiteral("SD-KARTEN")});
     EXPECT_EQ(box->currentText(), QStringLiteral("SD-KARTEN"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, KeyComboDeactivated,
-                         ::testing::Values(HandedTo{"ItsOwnList", true}, HandedTo{"AnotherWindow", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, KeyComboDeactivated,
+    ::testing::Values(HandedTo{"ItsOwnListThenTab", true, Then::TabOnceTheWindowIsBack},
+                      HandedTo{"ItsOwnListThenAClickOnAnotherBox", true, Then::ClickOnAnotherBoxBeforeTheWindowIsBack},
+                      HandedTo{"AnotherWindow", false, Then::TabOnceTheWindowIsBack}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- typed, then left or picked
 
