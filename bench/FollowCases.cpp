@@ -912,6 +912,37 @@ void floorNameBoxKey(benchmark::State& state, const QStringList& given)
     }
 }
 
+// The customer list's name box left, the focus moved on, with a text typed that no customer's name
+// reads: the box looks for the entry the text names (Qt's look-up walked every name to find that
+// none does). Each run types the text into the emptied box, then moves the focus on.
+const QStringList kReadByNoName{QStringLiteral("~NIEMAND KG"), QStringLiteral("~nobody ltd  ")};
+void programNameBoxLeave(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    openCustomers(w);
+    QWidget* window = w.windows.find(kContactListName);
+    auto* box = window->findChild<QComboBox*>(QStringLiteral("cboCustomer"));
+    auto* elsewhere = window->findChild<QAbstractItemView*>();
+    typingInto(box);
+    int next = 0;
+    bool left = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->setFocus();
+        box->setCurrentIndex(-1);
+        box->lineEdit()->clear();
+        for (const QChar key : kReadByNoName.at(next++ % kReadByNoName.size()))
+            typeKey(box, QString(key));
+        state.ResumeTiming();
+        elsewhere->setFocus();
+        left = left && !box->hasFocus() && box->currentIndex() < 0;
+    }
+    if (!left)
+        state.SkipWithError("the focus did not leave the box, or the box took an entry");
+    w.closeWindows();
+    failedIfSaid(state);
+}
+
 // New Credit open, its customers' numbers in its box, the box working as the user has it.
 QComboBox* newCreditBox(Workstation& w)
 {
@@ -1060,6 +1091,10 @@ void registerFollowCases()
              [keys](benchmark::State& s) { programNameBoxKey(s, keys, false); },
              [keys](benchmark::State& s) { floorNameBoxKey(s, keys); });
     }
+    pair("NameBoxLeave",
+         {0, 5, "", "the customer list's name box left, the focus moved on, with a text typed that no name reads; the "
+                    "floor: one look-up among the names sorted beforehand"},
+         programNameBoxLeave, [](benchmark::State& s) { floorNameBoxKey(s, kReadByNoName); });
     pair("NewCreditKey",
          {0, 5, "", "a key typed in New Credit's customer box, its popup offering every customer's number that begins "
                     "with it; the floor: one look-up among the numbers sorted beforehand"},

@@ -537,6 +537,36 @@ std::vector<std::pair<int, int>> KeptContacts::numberRowsStartingWith(Kind kind,
     return rows;
 }
 
+int KeptContacts::rowReading(Order order, Kind kind, const QString& text, Qt::CaseSensitivity cs) const
+{
+    const auto& places = m_orders[size_t(order)][size_t(kind)];
+    if (order == Order::Numbers) {
+        if (cs == Qt::CaseSensitive) {
+            const auto [first, last] = numberRows(kind, text);
+            return first < last ? first : -1;
+        }
+        // Each way of writing the text that some number begins with is a stretch of its own, in
+        // the numbers' order; a number that is that writing itself stands first in its stretch.
+        for (const auto& [first, last] : numberRowsStartingWith(kind, text))
+            if (first < last && m_rows[places[size_t(first)]].accountNo.size() == text.size())
+                return first;
+        return -1;
+    }
+    if (cs == Qt::CaseInsensitive) {
+        const int place = m_letters.firstReading(int(kind), text, lettersRead());
+        return place < 0 ? -1 : rowOf(Order::Names, place).value_or(-1);
+    }
+    // The names the language sorts as the text stand together in the boxes' order; the same
+    // letters are among them.
+    auto row = std::lower_bound(places.begin(), places.end(), text, [this](qint32 place, const QString& t) {
+        return m_collator.compare(shownName(m_rows[place]), t) < 0;
+    });
+    for (; row != places.end() && m_collator.compare(shownName(m_rows[*row]), text) == 0; ++row)
+        if (shownName(m_rows[*row]) == text)
+            return int(row - places.begin());
+    return -1;
+}
+
 void KeptContacts::renamed(Order order, int place, const ContactRow& before, std::optional<int> row)
 {
     const ContactRow& now = m_rows[place];

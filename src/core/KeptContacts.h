@@ -214,6 +214,12 @@ public:
     // after the one before. Found where each way of writing the prefix in capitals and small
     // letters would stand, for the ways some number begins with, not by going through them.
     std::vector<std::pair<int, int>> numberRowsStartingWith(Kind kind, const QString& prefix) const;
+    // The first row of the order whose entry (the name a box shows, or the account number as
+    // kept) reads `text`, letter for letter or with letter case aside, as QString::compare compares
+    // them: the entry a box's own look-up takes for the text typed as the box is left. -1 when none
+    // does. Found where the text stands in the order (the names with letter case aside in the order
+    // of their letters, NamesByLetters), not by going through the rows.
+    int rowReading(Order order, Kind kind, const QString& text, Qt::CaseSensitivity cs) const;
 
 private:
     static size_t hashOf(QStringView key);

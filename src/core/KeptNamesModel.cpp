@@ -70,6 +70,19 @@ std::optional<std::vector<std::pair<int, int>>> KeptNamesModel::rowsStartingWith
     return list().numberRowsStartingWith(m_kind, prefix);
 }
 
+std::optional<int> KeptNamesModel::rowReading(const QString& text, Qt::CaseSensitivity cs) const
+{
+    return m_cache ? list().rowReading(order(), m_kind, text, cs) : -1;
+}
+
+QModelIndexList KeptNamesModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                      Qt::MatchFlags flags) const
+{
+    if (auto found = matchReading(*this, *this, start, role, value, hits, flags))
+        return *found;
+    return QAbstractListModel::match(start, role, value, hits, flags);
+}
+
 void KeptNamesModel::changing(const NameChange& change)
 {
     if (change.type == NameChange::Type::Reset) {

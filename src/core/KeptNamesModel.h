@@ -45,6 +45,12 @@ public:
     // In a list of numbers, the rows of the numbers that begin with `prefix` (letter case aside;
     // KeptContacts::numberRowsStartingWith); nullopt in a list of names.
     std::optional<std::vector<std::pair<int, int>>> rowsStartingWith(const QString& prefix) const override;
+    // The first entry that reads `text` (KeptContacts::rowReading), as a box's look-up asks it.
+    std::optional<int> rowReading(const QString& text, Qt::CaseSensitivity cs) const override;
+    // A box's look-up of the text typed (QComboBox::findText) answered by rowReading; any other
+    // question by going through the rows.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
     // The kept contacts it shows (only while its cache is there).
     const KeptContacts& list() const;
 

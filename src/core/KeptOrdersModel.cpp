@@ -61,6 +61,26 @@ int KeptOrdersModel::rowOfNumber(const QString& poNo) const
     return at < rowCount() && list().numberAt(at) == wanted ? int(at) : -1;
 }
 
+std::optional<int> KeptOrdersModel::rowReading(const QString& text, Qt::CaseSensitivity) const
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    bool numbered = false;
+    const qint64 poNo = text.toLongLong(&numbered);
+    // Only a number written as its entry writes it reads the same.
+    if (!numbered || QString::number(poNo) != text)
+        return -1;
+    return rowOfNumber(text);
+}
+
+QModelIndexList KeptOrdersModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                       Qt::MatchFlags flags) const
+{
+    if (auto found = matchReading(*this, *this, start, role, value, hits, flags))
+        return *found;
+    return QAbstractListModel::match(start, role, value, hits, flags);
+}
+
 bool KeptOrdersModel::leavesOut(const Change& change) const
 {
     return m_entries == Entries::OrdersOnly && !change.numbered;

@@ -30,6 +30,13 @@ public:
     // The row of the order numbered `poNo` (its number as text); -1 when it is not listed.
     int rowOfNumber(const QString& poNo) const;
     int rowOfKey(const QString& key) const override { return rowOfNumber(key); }
+    // The order whose number is written `text`, as its entry shows it; an order's number has no
+    // letters, so letter case makes no difference. Nullopt for the empty text.
+    std::optional<int> rowReading(const QString& text, Qt::CaseSensitivity cs) const override;
+    // A box's look-up of the text typed (QComboBox::findText) answered by rowReading; any other
+    // question by going through the rows.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
 
 private:
     void changing(const KeptOrders::Change& change);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QString>
 #include <QVariant>
 #include <QtCore/qnamespace.h>
@@ -42,6 +43,41 @@ public:
     {
         Q_UNUSED(prefix);
         return std::nullopt;
+    }
+
+    // The row of the first entry whose text reads `text`, letter for letter or with letter case
+    // aside, as QString::compare compares them, found as cheaply; -1 when none does, nullopt when
+    // the list does not find it so.
+    virtual std::optional<int> rowReading(const QString& text, Qt::CaseSensitivity cs) const
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(cs);
+        return std::nullopt;
+    }
+
+    // What a list model's match() answers a combo box's look-up of the text in its line (the
+    // first entry from the top that reads it, letter for letter or letter case aside: what
+    // QComboBox::findText asks as the box is left, and Return pressed) where the list finds it
+    // through rowReading; nullopt for any other question, which the model's own walk answers.
+    static std::optional<QModelIndexList> matchReading(const KeyedRows& rows, const QAbstractItemModel& model,
+                                                       const QModelIndex& start, int role, const QVariant& value,
+                                                       int hits, Qt::MatchFlags flags)
+    {
+        const Qt::MatchFlags how = flags & Qt::MatchTypeMask;
+        const Qt::MatchFlags beside = flags & ~(Qt::MatchTypeMask | Qt::MatchCaseSensitive | Qt::MatchWrap);
+        if (hits != 1 || beside || (how != Qt::MatchFixedString && how != Qt::MatchExactly)
+            || (role != Qt::DisplayRole && role != Qt::EditRole) || value.typeId() != QMetaType::QString
+            || !start.isValid() || start.row() != 0 || start.column() != 0 || start.parent().isValid())
+            return std::nullopt;
+        // Exactly: the same value, which for a text is the same letters.
+        const Qt::CaseSensitivity cs
+            = how == Qt::MatchExactly || (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const std::optional<int> row = rows.rowReading(value.toString(), cs);
+        if (!row)
+            return std::nullopt;
+        if (*row < 0)
+            return QModelIndexList{};
+        return QModelIndexList{model.index(*row, 0)};
     }
 
 protected:

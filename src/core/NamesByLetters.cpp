@@ -235,22 +235,16 @@ void NamesByLetters::renumber(const std::vector<qint32>& placeNow, int places)
         root = now(root);
 }
 
-int NamesByLetters::firstStartingWith(int kind, const QString& prefix, const Names& names) const
+template <class From, class UpTo>
+int NamesByLetters::firstWithin(int kind, const From& fromIt, const UpTo& upToIt, const Names& names) const
 {
-    if (prefix.isEmpty() || size_t(kind) >= m_roots.size())
+    if (size_t(kind) >= m_roots.size())
         return -1;
-    // A name stands at or after the prefix, and its first letters (as many as the prefix has) at
-    // or before it: the names that do both are those that begin with it.
-    auto fromPrefix = [&](int node) { return names.name(node).compare(prefix, Qt::CaseInsensitive) >= 0; };
-    auto upToPrefix = [&](int node) {
-        const QString& name = names.name(node);
-        return QStringView(name).left(std::min(name.size(), prefix.size())).compare(prefix, Qt::CaseInsensitive) <= 0;
-    };
     int node = m_roots[size_t(kind)];
     while (node >= 0) {
-        if (!fromPrefix(node))
+        if (!fromIt(node))
             node = m_right[size_t(node)];
-        else if (!upToPrefix(node))
+        else if (!upToIt(node))
             node = m_left[size_t(node)];
         else
             break;
@@ -258,9 +252,9 @@ int NamesByLetters::firstStartingWith(int kind, const QString& prefix, const Nam
     if (node < 0)
         return -1;
     int first = node;
-    // Below it on the left, the names from the prefix on; each whole right subtree among them.
+    // Below it on the left, the names from the stretch's start on; each whole right subtree among them.
     for (int x = m_left[size_t(node)]; x >= 0;) {
-        if (fromPrefix(x)) {
+        if (fromIt(x)) {
             first = better(first, x, names);
             if (const int r = m_right[size_t(x)]; r >= 0)
                 first = better(first, m_first[size_t(r)], names);
@@ -269,9 +263,9 @@ int NamesByLetters::firstStartingWith(int kind, const QString& prefix, const Nam
             x = m_right[size_t(x)];
         }
     }
-    // On the right, the names up to it; each whole left subtree among them.
+    // On the right, the names up to its end; each whole left subtree among them.
     for (int x = m_right[size_t(node)]; x >= 0;) {
-        if (upToPrefix(x)) {
+        if (upToIt(x)) {
             first = better(first, x, names);
             if (const int l = m_left[size_t(x)]; l >= 0)
                 first = better(first, m_first[size_t(l)], names);
@@ -281,6 +275,27 @@ int NamesByLetters::firstStartingWith(int kind, const QString& prefix, const Nam
         }
     }
     return first;
+}
+
+int NamesByLetters::firstStartingWith(int kind, const QString& prefix, const Names& names) const
+{
+    if (prefix.isEmpty())
+        return -1;
+    // A name stands at or after the prefix, and its first letters (as many as the prefix has) at
+    // or before it: the names that do both are those that begin with it.
+    auto fromPrefix = [&](int node) { return names.name(node).compare(prefix, Qt::CaseInsensitive) >= 0; };
+    auto upToPrefix = [&](int node) {
+        const QString& name = names.name(node);
+        return QStringView(name).left(std::min(name.size(), prefix.size())).compare(prefix, Qt::CaseInsensitive) <= 0;
+    };
+    return firstWithin(kind, fromPrefix, upToPrefix, names);
+}
+
+int NamesByLetters::firstReading(int kind, const QString& text, const Names& names) const
+{
+    auto fromText = [&](int node) { return names.name(node).compare(text, Qt::CaseInsensitive) >= 0; };
+    auto upToText = [&](int node) { return names.name(node).compare(text, Qt::CaseInsensitive) <= 0; };
+    return firstWithin(kind, fromText, upToText, names);
 }
 
 qint64 NamesByLetters::bytes() const

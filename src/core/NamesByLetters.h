@@ -43,6 +43,10 @@ public:
     // The place of the first of the kind's names, in the boxes' order, that begins with `prefix`,
     // letter case aside; -1 when none does.
     int firstStartingWith(int kind, const QString& prefix, const Names& names) const;
+    // The place of the first of the kind's names, in the boxes' order, that reads `text` with
+    // letter case aside (as QString::compare compares); -1 when none does. The names that do stand
+    // together in this order too: one descent, however many there are.
+    int firstReading(int kind, const QString& text, const Names& names) const;
 
     qint64 bytes() const;
 
@@ -53,6 +57,10 @@ private:
     void pull(int node, const Names& names);
     int better(int a, int b, const Names& names) const;
     quint32 nextPriority();
+    // The first, in the boxes' order, of the names from which `from` holds and up to which `upTo`
+    // holds: a stretch of this order.
+    template <class From, class UpTo>
+    int firstWithin(int kind, const From& from, const UpTo& upTo, const Names& names) const;
 
     std::vector<qint32> m_left, m_right;  // by place: the node's subtrees (-1 none)
     std::vector<qint32> m_first;          // by place: the first of its subtree in the boxes' order

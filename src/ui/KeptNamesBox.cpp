@@ -4,7 +4,10 @@
 #include "core/LookupCache.h"
 #include "ui/ChoiceByKey.h"
 
+#include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -84,6 +87,23 @@ public:
         return entry < 0 ? -1 : m_names->rowCount() + int(entry);
     }
     int rowOfIdentity(const QVariant& identity) const override { return m_names->rowOfIdentity(identity); }
+    std::optional<int> rowReading(const QString& text, Qt::CaseSensitivity cs) const override
+    {
+        const std::optional<int> row = m_names->rowReading(text, cs);
+        if (!row || *row >= 0)
+            return row;
+        for (qsizetype i = 0; i < m_after.size(); ++i)
+            if (m_after[i].compare(text, cs) == 0)
+                return m_names->rowCount() + int(i);
+        return -1;
+    }
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override
+    {
+        if (auto found = matchReading(*this, *this, start, role, value, hits, flags))
+            return *found;
+        return QAbstractListModel::match(start, role, value, hits, flags);
+    }
     int rowStartingWith(const QString& prefix) const override
     {
         if (const int row = m_names->rowStartingWith(prefix); row >= 0)
@@ -167,31 +187,37 @@ private:
 // the text it is given, so, as far as the completer's own look-up knows, they stand in order
 // (QCompleter::CaseInsensitivelySortedModel), and it finds them by halving. A proxy of the box's
 // own model, an entry picked in the popup is the box's entry of the same row.
+//
+// The completer lays its popup out afresh at any change of what it offers, its highlighted entry
+// and its scrolling lost with it. A change made elsewhere while the popup is up must not move the
+// user's place in it: the entry highlighted is held by the contact's own identity through the
+// change, where it stood on the screen. Where that entry left the list, the highlight goes where a
+// list view puts the current row that was taken out: to the entry above it, else the one below.
 class EntriesStartingWith : public QAbstractProxyModel {
 public:
     EntriesStartingWith(QComboBox* combo, QAbstractItemModel* kept, const KeyedRows* keyed)
-        : QAbstractProxyModel(combo), m_keyed(keyed)
+        : QAbstractProxyModel(combo), m_combo(combo), m_keyed(keyed)
     {
         setObjectName(QStringLiteral("keptEntriesStartingWith"));
         setSourceModel(kept);
         for (auto about : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
-            connect(kept, about, this, [this] { changing(); });
-        connect(kept, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { changing(); });
-        connect(kept, &QAbstractItemModel::modelAboutToBeReset, this, [this] { changing(); });
-        connect(kept, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { changing(); });
+            connect(kept, about, this, [this] { changing(true); });
+        connect(kept, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { changing(true); });
+        connect(kept, &QAbstractItemModel::modelAboutToBeReset, this, [this] { changing(true); });
+        connect(kept, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { changing(true); });
         for (auto done : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             connect(kept, done, this, [this] { changed(); });
         connect(kept, &QAbstractItemModel::rowsMoved, this, [this] { changed(); });
         connect(kept, &QAbstractItemModel::modelReset, this, [this] { changed(); });
         connect(kept, &QAbstractItemModel::layoutChanged, this, [this] { changed(); });
         connect(kept, &QAbstractItemModel::dataChanged, this, [this] {
-            changing();
+            changing(true);
             changed();
         });
         // As the user edits the line, as Qt's completer takes its text: not as the popup's own
-        // highlighted entry is put in the line.
+        // highlighted entry is put in the line. What the user types starts the popup afresh.
         connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-            changing();
+            changing(false);
             m_text = text;
             changed();
         });
@@ -223,23 +249,116 @@ public:
     {
         if (!source.isValid())
             return {};
-        for (size_t s = 0; s < m_rows.size(); ++s)
-            if (source.row() >= m_rows[s].first && source.row() < m_rows[s].second)
-                return index(m_starts[s] + source.row() - m_rows[s].first, source.column());
-        return {};
+        // The stretch it is in: the last that begins at or before it.
+        const auto after = std::upper_bound(m_rows.begin(), m_rows.end(), source.row(),
+                                            [](int row, const std::pair<int, int>& s) { return row < s.first; });
+        if (after == m_rows.begin())
+            return {};
+        const size_t s = size_t(after - m_rows.begin()) - 1;
+        if (source.row() >= m_rows[s].second)
+            return {};
+        return index(m_starts[s] + source.row() - m_rows[s].first, source.column());
     }
 
 private:
-    void changing()
+    // An entry of the popup, as it can be found again after a change: the contact's identity, or
+    // its key where it has none.
+    struct Held {
+        QVariant identity;
+        QString key;
+    };
+
+    QAbstractItemView* shownPopup() const
     {
-        if (!std::exchange(m_changing, true))
+        QCompleter* completer = m_combo ? m_combo->completer() : nullptr;
+        QAbstractItemView* popup = completer ? completer->popup() : nullptr;
+        return popup && popup->isVisible() && completer->completionModel() == popup->model() ? popup : nullptr;
+    }
+    // What the completer's popup shows of this proxy, and back.
+    QAbstractProxyModel* offered() const
+    {
+        return qobject_cast<QAbstractProxyModel*>(m_combo->completer()->completionModel());
+    }
+    std::optional<Held> heldAt(const QModelIndex& shown) const
+    {
+        QAbstractProxyModel* completion = offered();
+        if (!completion || !shown.isValid())
+            return std::nullopt;
+        const QModelIndex source = mapToSource(completion->mapToSource(shown));
+        if (!source.isValid())
+            return std::nullopt;
+        return Held{source.data(KeyedRows::IdentityRole), source.data(KeyedRows::KeyRole).toString()};
+    }
+    QModelIndex shownOf(const Held& held) const
+    {
+        int row = held.identity.isValid() ? m_keyed->rowOfIdentity(held.identity) : -1;
+        if (row < 0 && !held.identity.isValid())
+            row = m_keyed->rowOfKey(held.key);
+        QAbstractProxyModel* completion = offered();
+        if (row < 0 || !completion)
+            return {};
+        return completion->mapFromSource(mapFromSource(sourceModel()->index(row, 0)));
+    }
+
+    // Where the user stands in the popup, before a change made elsewhere: the entry highlighted,
+    // the ones above and below it, and its place on the screen.
+    void holdPlace()
+    {
+        m_place = {};
+        QAbstractItemView* popup = shownPopup();
+        if (!popup)
+            return;
+        const QModelIndex current = popup->currentIndex();
+        const auto here = heldAt(current);
+        if (!here)
+            return;
+        m_place.entry = here;
+        m_place.above = heldAt(current.siblingAtRow(current.row() - 1));
+        m_place.below = heldAt(current.siblingAtRow(current.row() + 1));
+        m_place.selected = popup->selectionModel()->isSelected(current);
+        m_place.fromTop = current.row() - std::max(0, popup->indexAt(QPoint(0, 0)).row());
+    }
+    // The same place after it, in the popup laid out afresh.
+    void keepPlace()
+    {
+        const Place place = std::exchange(m_place, {});
+        QAbstractItemView* popup = shownPopup();
+        if (!place.entry || !popup)
+            return;
+        QModelIndex at = shownOf(*place.entry);
+        const bool taken = !at.isValid();
+        for (const auto& near : {place.above, place.below})
+            if (!at.isValid() && near)
+                at = shownOf(*near);
+        if (!at.isValid())
+            return;
+        // Taken out, its highlight goes with it; the line shows again what the user typed, as the
+        // completer shows it when nothing is highlighted.
+        const bool select = place.selected && !taken;
+        popup->selectionModel()->setCurrentIndex(
+            at, select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        if (taken && place.selected)
+            m_combo->lineEdit()->setText(m_text);
+        const QModelIndex top = at.siblingAtRow(std::max(0, at.row() - place.fromTop));
+        popup->scrollTo(top.isValid() ? top : at, QAbstractItemView::PositionAtTop);
+        popup->scrollTo(at);
+    }
+
+    void changing(bool elsewhere)
+    {
+        if (!std::exchange(m_changing, true)) {
+            if (elsewhere)
+                holdPlace();
             beginResetModel();
+        }
     }
     void changed()
     {
         find();
-        if (std::exchange(m_changing, false))
+        if (std::exchange(m_changing, false)) {
             endResetModel();
+            keepPlace();
+        }
     }
     // Nothing for an empty line: the popup offers what begins with a text typed.
     void find()
@@ -253,11 +372,19 @@ private:
             m_starts.push_back(m_starts.back() + last - first);
     }
 
+    struct Place {
+        std::optional<Held> entry, above, below;
+        bool selected = false;
+        int fromTop = 0;
+    };
+
+    QPointer<QComboBox> m_combo;
     const KeyedRows* m_keyed;
     QString m_text;
     std::vector<std::pair<int, int>> m_rows;  // the stretches of the kept list's rows
     std::vector<int> m_starts{0};             // where each stretch begins here, and the end
     bool m_changing = false;
+    Place m_place;
 };
 
 // The completion above in `combo`, where it completes inline over a kept list; where it completes

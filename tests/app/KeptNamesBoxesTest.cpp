@@ -395,6 +395,113 @@ TEST_F(KeptNamesBoxes, NewCreditsPopupOffersEveryNumberThatBeginsWithTheTextType
     EXPECT_EQ(box->currentData(KeptNamesModel::NumberRole).toString(), QStringLiteral("C002"));
 }
 
+// New Credit's popup up, scrolled down to a customer highlighted in it, and a change made on
+// another workstation heard: the highlight stays on that customer where it stood on the screen,
+// and Return takes that customer. Where the customer highlighted was deleted, the highlight goes
+// where a list view puts a current row taken out: to the entry above it, which Return takes.
+struct PopupChange {
+    const char* name;
+    std::function<void(KeptNamesBoxes&)> happen;
+    const char* highlightedAfter;
+    bool heldInPlace;  // highlighted still, and where it stood
+};
+void PrintTo(const PopupChange& c, std::ostream* os) { *os << c.name; }
+
+class NewCreditPopupHeld : public KeptNamesBoxes, public ::testing::WithParamInterface<PopupChange> {
+public:
+    void add(const char* number)
+    {
+        ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", number, "NEU KG")).ok());
+        untilHeard(t.db(), [&] { return cache.contactsNumbered(QString::fromLatin1(number)).size() == 1; });
+    }
+    void renameHighlighted()
+    {
+        {
+            Transaction tx(*other);
+            ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Account_Name = 'UMBENANNT AG' WHERE Account_No = 'C0120'").ok());
+            other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("C0120"));
+            ASSERT_TRUE(tx.commit().ok());
+        }
+        untilHeard(t.db(), [&] {
+            return cache.contactsNumbered(QStringLiteral("C0120")).value(0).accountName == QLatin1String("UMBENANNT AG");
+        });
+    }
+    void removeHighlighted()
+    {
+        ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C0120", "Customer").ok());
+        untilHeard(t.db(), [&] { return cache.contactsNumbered(QStringLiteral("C0120")).isEmpty(); });
+    }
+    void readWhole()
+    {
+        QSignalSpy whole(&cache, &LookupCache::contactsReadWhole);
+        {
+            Transaction tx(*other);
+            other->notices().contactChanged(QStringLiteral("Customer"));
+            ASSERT_TRUE(tx.commit().ok());
+        }
+        untilHeard(t.db(), [&] { return !whole.isEmpty(); });
+    }
+};
+
+TEST_P(NewCreditPopupHeld, TheHighlightStaysOnTheSameCustomerAndReturnTakesIt)
+{
+    for (int i = 101; i <= 140; ++i)
+        rows.contact(QStringLiteral("C0%1").arg(i), QStringLiteral("Customer"));
+    ASSERT_TRUE(cache.getContacts());
+    navigator.openNewCredit();
+    QWidget* w = windows.find(kNewCreditName);
+    ASSERT_NE(w, nullptr);
+    auto* box = child<QComboBox>(w, "cboCust");
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("c0"));
+    QAbstractItemView* popup = box->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    for (int i = 0; i < 60 && popup->currentIndex().data().toString() != QLatin1String("C0120"); ++i)
+        QTest::keyClick(popup, Qt::Key_Down);
+    ASSERT_EQ(popup->currentIndex().data().toString(), QStringLiteral("C0120"));
+    ASSERT_EQ(box->lineEdit()->text(), QStringLiteral("C0120"));
+    const int stoodAt = popup->visualRect(popup->currentIndex()).top();
+    ASSERT_GT(popup->indexAt(QPoint(0, 0)).row(), 0) << "the popup was scrolled down to it";
+
+    GetParam().happen(*this);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_TRUE(popup->isVisible());
+    const QString after = QString::fromLatin1(GetParam().highlightedAfter);
+    EXPECT_EQ(popup->currentIndex().data().toString(), after);
+    EXPECT_EQ(popup->selectionModel()->isSelected(popup->currentIndex()), GetParam().heldInPlace);
+    if (GetParam().heldInPlace) {
+        EXPECT_EQ(popup->visualRect(popup->currentIndex()).top(), stoodAt);
+        EXPECT_EQ(box->lineEdit()->text(), after);
+    } else {
+        EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("c0")) << "the line shows what was typed again";
+    }
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(box->lineEdit()->text(), after);
+    EXPECT_EQ(box->currentData(KeptNamesModel::NumberRole).toString(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NewCreditPopupHeld,
+    ::testing::Values(PopupChange{"AddedBefore", [](KeptNamesBoxes& f) { static_cast<NewCreditPopupHeld&>(f).add("C0115X"); },
+                                  "C0120", true},
+                      PopupChange{"AddedAfter", [](KeptNamesBoxes& f) { static_cast<NewCreditPopupHeld&>(f).add("C0125X"); },
+                                  "C0120", true},
+                      PopupChange{"RenamedInPlace",
+                                  [](KeptNamesBoxes& f) { static_cast<NewCreditPopupHeld&>(f).renameHighlighted(); },
+                                  "C0120", true},
+                      PopupChange{"Deleted",
+                                  [](KeptNamesBoxes& f) { static_cast<NewCreditPopupHeld&>(f).removeHighlighted(); },
+                                  "C0119", false},
+                      PopupChange{"ReadWhole", [](KeptNamesBoxes& f) { static_cast<NewCreditPopupHeld&>(f).readWhole(); },
+                                  "C0120", true}),
+    [](const ::testing::TestParamInfo<PopupChange>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Lists, NumberLists,
     ::testing::Values(NumberList{"NewCreditCustomers",

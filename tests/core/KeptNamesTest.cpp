@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -132,6 +134,40 @@ int placeOf(const KeptContacts& kept, const QVector<ContactRow>& plain, int i)
     return kept.placesOf(plain[i].accountNo).value(rank, -1);
 }
 
+// The first row of the order whose entry reads `text` (a name as the box shows it, or the account
+// number), letter for letter or letter case aside, found by going through every one: what a box's
+// own look-up takes as it is left.
+int readingByWalking(const KeptContacts& kept, Order order, Kind kind, const QString& text, Qt::CaseSensitivity cs)
+{
+    for (int row = 0; row < kept.count(order, kind); ++row) {
+        const ContactRow& c = kept.listed(order, kind, row);
+        if ((order == Order::Names ? KeptContacts::shownName(c) : c.accountNo).compare(text, cs) == 0)
+            return row;
+    }
+    return -1;
+}
+
+// Each text, and the entry at a row drawn by `row` written as it is, in capitals, in small letters
+// and with an invisible mark after it: in either order, letter for letter and letter case aside,
+// the kept contacts find it where a walk through the rows finds it first.
+void expectReadingAsAWalk(const KeptContacts& kept, Kind kind, QStringList texts, const std::function<int(int)>& row,
+                          const std::string& where)
+{
+    for (Order order : kOrders) {
+        QStringList read = texts;
+        if (const int n = kept.count(order, kind); n > 0) {
+            const ContactRow& c = kept.listed(order, kind, row(n));
+            const QString entry = order == Order::Names ? KeptContacts::shownName(c) : c.accountNo;
+            read << entry << entry.toUpper() << entry.toLower() << entry + QChar(0x200B);
+        }
+        for (const QString& t : read)
+            for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+                ASSERT_EQ(kept.rowReading(order, kind, t, cs), readingByWalking(kept, order, kind, t, cs))
+                    << where << ", kind " << int(kind) << ", order " << int(order) << ", case " << int(cs) << ", text "
+                    << t.toStdString();
+    }
+}
+
 const QStringList kNames{"ACME", "acme", "Beta", "beta", "ÄRGER GMBH", "Zeta", "ZETA", "delta & co", "Delta", "",
                          "10 DOWNING", "Émile", "EMILE", "omega"};
 // Numbers whose order differs between letter codes and the user's language, and one left empty.
@@ -143,7 +179,8 @@ const QStringList kStatuses{"Customer", "Supplier", "Prospect", "customer", "Dea
 // The kept contacts beside a plain list of them through a long mixed run: contacts taken on,
 // renamed, turned into another kind, renumbered and taken out, until the gaps are closed more
 // than once. After each step each kind's names stand in the boxes' order and its numbers in
-// theirs, and a box that only did what it was told shows the same.
+// theirs, a box that only did what it was told shows the same, and an entry's text is found
+// where a walk finds it first.
 TEST(KeptNames, AfterEveryChangeEachKindStandsSortedAndABoxToldOfTheChangesShowsTheSame)
 {
     std::mt19937 draw(7);
@@ -188,6 +225,14 @@ TEST(KeptNames, AfterEveryChangeEachKindStandsSortedAndABoxToldOfTheChangesShows
                 ASSERT_EQ(box.shown[size_t(order)][size_t(kind)], expected)
                     << "step " << step << ", order " << int(order) << ", kind " << int(kind);
             }
+        for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect}) {
+            if (step % 5 != 0)
+                break;
+            expectReadingAsAWalk(kept, kind, {kNames[below(int(kNames.size()))], kNumbers[below(int(kNumbers.size()))]},
+                                 below, "step " + std::to_string(step));
+            if (HasFatalFailure())
+                return;
+        }
     }
     EXPECT_EQ(box.resets, 0) << "every change was told where it happened";
 }
@@ -408,7 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Names of letters that languages sort apart from their letter codes, through a long run of
 // contacts taken on, renamed, turned into another kind and taken out until the gaps are closed:
-// after each change, any text completes to the name a walk through every name finds first.
+// after each change, any text completes to the name a walk through every name finds first, and a
+// text is found, in either order and letter case aside or not, where a walk finds it first.
 TEST(KeptNames, AfterEveryChangeATextCompletesToTheNameAWalkFindsFirst)
 {
     const QStringList letters{"a", "A", "\u00E4", "\u00C4", "\u00E6", "\u00C6", "e", "E", "\u0301", "\u00E9", "o",
@@ -457,6 +503,10 @@ TEST(KeptNames, AfterEveryChangeATextCompletesToTheNameAWalkFindsFirst)
                     ASSERT_EQ(kept.nameRowStartingWith(kind, t), firstByWalking(kept, kind, t))
                         << language.name().toStdString() << ", step " << step << ", kind " << int(kind) << ", typed "
                         << t.toStdString();
+                expectReadingAsAWalk(kept, kind, {text(2)}, below,
+                                     language.name().toStdString() + ", step " + std::to_string(step));
+                if (HasFatalFailure())
+                    return;
             }
         }
     }
