@@ -191,8 +191,9 @@ private:
 // The completer lays its popup out afresh at any change of what it offers, its highlighted entry
 // and its scrolling lost with it. A change made elsewhere while the popup is up must not move the
 // user's place in it: the entry highlighted is held by the contact's own identity through the
-// change, where it stood on the screen. Where that entry left the list, the highlight goes where a
-// list view puts the current row that was taken out: to the entry above it, else the one below.
+// change, where it stood on the screen. Where that entry left the list, nothing is highlighted
+// (Return would take a highlighted neighbour, a customer the user never picked), and the popup
+// stays where the entry stood: at the entry above it, else the one below.
 class EntriesStartingWith : public QAbstractProxyModel {
 public:
     EntriesStartingWith(QComboBox* combo, QAbstractItemModel* kept, const KeyedRows* keyed)
@@ -332,13 +333,13 @@ private:
                 at = shownOf(*near);
         if (!at.isValid())
             return;
-        // Taken out, its highlight goes with it; the line shows again what the user typed, as the
-        // completer shows it when nothing is highlighted.
-        const bool select = place.selected && !taken;
-        popup->selectionModel()->setCurrentIndex(
-            at, select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
-        if (taken && place.selected)
+        // Taken out, its highlight goes with it and nothing takes its place; the line shows again
+        // what the user typed, as the completer shows it when nothing is highlighted.
+        if (taken)
             m_combo->lineEdit()->setText(m_text);
+        else
+            popup->selectionModel()->setCurrentIndex(
+                at, place.selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
         const QModelIndex top = at.siblingAtRow(std::max(0, at.row() - place.fromTop));
         popup->scrollTo(top.isValid() ? top : at, QAbstractItemView::PositionAtTop);
         popup->scrollTo(at);

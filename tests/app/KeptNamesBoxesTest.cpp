@@ -480,9 +480,10 @@ TEST_P(NewCreditPopupHeld, TheHighlightStaysOnTheSameCustomerAndReturnTakesIt)
     } else {
         EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("c0")) << "the line shows what was typed again";
     }
+    // Return takes the customer highlighted, and none where the highlighted one was deleted.
     QTest::keyClick(popup, Qt::Key_Return);
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(box->lineEdit()->text(), after);
+    EXPECT_EQ(box->lineEdit()->text(), after.isEmpty() ? QStringLiteral("c0") : after);
     EXPECT_EQ(box->currentData(KeptNamesModel::NumberRole).toString(), after);
 }
 
@@ -497,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "C0120", true},
                       PopupChange{"Deleted",
                                   [](KeptNamesBoxes& f) { static_cast<NewCreditPopupHeld&>(f).removeHighlighted(); },
-                                  "C0119", false},
+                                  "", false},
                       PopupChange{"ReadWhole", [](KeptNamesBoxes& f) { static_cast<NewCreditPopupHeld&>(f).readWhole(); },
                                   "C0120", true}),
     [](const ::testing::TestParamInfo<PopupChange>& info) { return std::string(info.param.name); });
