@@ -147,6 +147,8 @@ protected:
     void SetUp() override
     {
         RoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         stock = stockUp(5);
         ASSERT_GT(stock.laptops, 0);
         ASSERT_GT(stock.cables, 0);

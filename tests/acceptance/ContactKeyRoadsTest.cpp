@@ -74,6 +74,8 @@ protected:
     void SetUp() override
     {
         RoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         stock = stockUp(1);
         Rows(db()).setting(QStringLiteral("SageODBC"), LedgerFile::kDataSource);
     }

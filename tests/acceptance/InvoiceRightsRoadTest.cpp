@@ -45,6 +45,8 @@ protected:
     void SetUp() override
     {
         RoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         sold = sellEverything(1);
         ASSERT_GT(sold.invoice, 0);
         owed = balance();
@@ -293,6 +295,8 @@ protected:
     void SetUp() override
     {
         InvoiceRightsRoad::SetUp();
+        if (HasFatalFailure())
+            return;
         ReturnDetailsWindow* record = newReturn();
         ASSERT_NE(record, nullptr);
         ret = record->currentReturnNum();

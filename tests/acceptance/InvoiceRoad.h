@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         RoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         stock = stockUp(1);
         bookInDirectLine(QStringLiteral("LEAD"), QStringLiteral("100.00"));
         leads = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'LEAD'");

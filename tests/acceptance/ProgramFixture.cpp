@@ -3,11 +3,13 @@
 #include "Integrity.h"
 
 #include "core/Money.h"
+#include "core/db/ConnectBound.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
 #include "contacts/windows/ContactWindows.h"
 #include "support/ListRead.h"
 #include "support/TestDatabase.h"
+#include "support/TestSupervisor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,10 @@
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QToolBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 // ---------------------------------------------------------------- a server database
 
@@ -54,9 +60,8 @@ void ProgramFixture::SetUp()
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write((server->iniLine() + QStringLiteral("\r\n")).toUtf8());
     }
-    prepareHome(p);
-    run = std::make_unique<OrvantaRun>(p);
-    ASSERT_TRUE(run->start()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(prepareHome(p));
+    ASSERT_NO_FATAL_FAILURE(startWaitingForTheServer(p));
     ASSERT_TRUE(run->checkUsers());
 
     // The first use: the options window on its User page makes the first administrator.
@@ -74,6 +79,46 @@ void ProgramFixture::SetUp()
     click(login, "cmdOK");
     ASSERT_TRUE(ctx().session.adminUser);
     ui.clear();
+}
+
+void ProgramFixture::startWaitingForTheServer(const AppPaths& p)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto allowed = std::chrono::seconds(testsupervisor::timeoutSeconds());
+    const auto bound = std::chrono::seconds(kConnectBoundSeconds);
+    // libpq counts its bound in whole seconds of the clock: an attempt it gave up on lasted at
+    // least a second less than the bound.
+    const auto everyAttemptGaveUpAfter = OrvantaRun::kAttempts * (bound - std::chrono::seconds(1));
+    const auto first = Clock::now();
+    for (int start = 1;; ++start) {
+        run = std::make_unique<OrvantaRun>(p);
+        const auto tried = Clock::now();
+        if (run->start())
+            return;
+        const auto now = Clock::now();
+        const QStringList said = ui.messages();
+        const bool onlyTheConnection =
+            !said.isEmpty() && std::all_of(said.begin(), said.end(), [](const QString& m) {
+                return m.startsWith(QLatin1String("Error in OrvantaBas.GetDBConnection"))
+                       || m == QLatin1String("Do you wish to exit Orvanta?");
+            });
+        const bool serverLetNoneIn = server && onlyTheConnection && now - tried >= everyAttemptGaveUpAfter;
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - first).count();
+        // The next start must end before the supervisor would stop the test, so that what the
+        // test says is the program's failure, not a hang.
+        if (!serverLetNoneIn || now - first + OrvantaRun::kAttempts * bound > allowed) {
+            FAIL() << "The program did not start (" << start << " starts over " << waited << " s):\n"
+                   << said.join(QLatin1Char('\n')).toStdString();
+        }
+        std::printf("[ RETRYING ] the test server let the program no session in within %d s on any of its %d "
+                    "attempts; start %d after %lld s of the %lld s a test may wait\n",
+                    kConnectBoundSeconds, OrvantaRun::kAttempts, start + 1, static_cast<long long>(waited),
+                    static_cast<long long>(allowed.count()));
+        std::fflush(stdout);
+        run.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui.clear();
+    }
 }
 
 void ProgramFixture::TearDown()

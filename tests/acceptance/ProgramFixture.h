@@ -45,6 +45,13 @@ protected:
     void TearDown() override;
     // Runs before the program starts on the home folder (a test may put a database there).
     virtual void prepareHome(const AppPaths&) {}
+    // Starts the program as an office's workstation starts it: the server is given the
+    // program's own bound to let its session in, on each of the program's attempts. A test
+    // server short of processor time on a busy machine may let none in so soon; the program is
+    // then started again, each start said in the test's log, for as long as the test's
+    // supervisor lets a test wait. A start that failed otherwise is the test's failure, in the
+    // program's own words.
+    void startWaitingForTheServer(const AppPaths& p);
 
     AppPaths paths() const;
     AppContext& ctx() { return run->context(); }

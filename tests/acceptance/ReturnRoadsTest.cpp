@@ -240,6 +240,8 @@ protected:
     void SetUp() override
     {
         RoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         stock = stockUp(1);
         ASSERT_GT(stock.laptops, 0);
         ASSERT_GT(stock.cables, 0);
