@@ -409,7 +409,9 @@ TEST_F(TwoWorkstations, ContactsNamedTogetherAreReadInOneStatementAndTheListChan
     EXPECT_TRUE(reading(seen, "contacts").isEmpty()) << "no contact is read on the window's connection";
     EXPECT_EQ(changes, 0) << "nothing is put in place before it is read";
 
-    untilHeard(t.db(), [] { return kept::AsideHolds::cameTo(kNamedRead, kept::AsideHolds::At::Start) == 1; });
+    untilHeard(t.db(), [&] {
+        return kept::AsideHolds::cameTo(kNamedRead, kept::AsideHolds::At::Start) == 1 || holdsContact(cache, "K39");
+    });
     kept::AsideHolds::letGo(kNamedRead);
     changes = changesOf(List::Contacts, [&] { untilHeard(t.db(), [&] { return holdsContact(cache, "K39"); }); });
     EXPECT_EQ(kept::AsideHolds::cameTo(kNamedRead, kept::AsideHolds::At::Start), 1) << "one read names them all";
