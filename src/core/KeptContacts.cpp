@@ -7,8 +7,19 @@
 #include <type_traits>
 #include <utility>
 
+namespace {
+
+// Room for the contacts taken on after a list is made, made where it is made (for a list read
+// whole, on the thread that reads it): without it the first contact another workstation adds
+// moves the whole list, 200,000 contacts, on the window's thread. The same room as a whole read
+// makes (kept::readAllContacts).
+qsizetype withRoomToGrow(qsizetype contacts) { return contacts + contacts / 8 + 64; }
+
+}  // namespace
+
 KeptContacts::KeptContacts(QVector<ContactRow> rows) : m_rows(std::move(rows))
 {
+    m_rows.reserve(withRoomToGrow(m_rows.size()));
     sortAll([this] {
         indexAll();
         indexAllIds();
@@ -184,7 +195,7 @@ void KeptContacts::closeGaps()
 {
     std::vector<qint32> placeNow(size_t(m_rows.size()), -1);
     QVector<ContactRow> kept;
-    kept.reserve(size());
+    kept.reserve(withRoomToGrow(size()));
     for (qsizetype at = 0; at < m_rows.size(); ++at)
         if (!m_gone[size_t(at)]) {
             placeNow[size_t(at)] = qint32(kept.size());

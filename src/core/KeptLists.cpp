@@ -173,7 +173,8 @@ Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected)
         expected = counted->toLongLong();
     }
     QVector<ContactRow> list;
-    list.reserve(expected);
+    // With room for the contacts taken on afterwards, as KeptContacts keeps it.
+    list.reserve(expected + expected / 8 + 64);
     memoryhint::largePages(list.data(), size_t(list.capacity()) * sizeof(ContactRow));
     std::array<SharedTexts, 15> columns;
     std::array<TypedCell, 16> cells;  // the columns, then the row's id

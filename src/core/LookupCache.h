@@ -16,6 +16,7 @@
 #include <optional>
 
 class Database;
+class RowSet;
 struct NamedQuery;
 
 // The look-up lists every window reads instead of querying the reference tables each time.
@@ -98,7 +99,8 @@ public:
     // that fails afterwards leaves it as it was, to be offered meanwhile.
     bool holdsWholeList(List which) const;
     // For the tools that start a workstation and need its lists in (tests, benchmarks): runs the
-    // event loop until no list is being read whole aside. Whether both lists are in.
+    // event loop until no list is being read whole aside, nor the contacts a notice named. Whether
+    // both lists are in.
     bool awaitWholeReads();
     // The VAT codes, current as keepCurrent() keeps them; read again when `code` is not among
     // them all the same (a code committed elsewhere so lately that its notice is still on its way,
@@ -192,6 +194,13 @@ private:
     // The contacts of these account numbers, or the purchase orders of these numbers, read again
     // in one statement and put in place: changed, added where new, taken out where gone.
     bool readNamedContacts(const QStringList& accounts);
+    // The same for what another workstation's notice named, read on a connection of its own and
+    // put in place through the event loop once read (the numbers of notices heard meanwhile read
+    // together once it is in).
+    void readNamedContactsAside(const QStringList& accounts);
+    void settleNamedContacts();
+    // The rows the statement read for the numbers `asked`, put in place.
+    void placeNamedContacts(const QStringList& asked, const RowSet& statement);
     bool readNamedOrders(const QList<qint64>& numbers);
     // The whole list read on a connection of its own, bounded as the server's checks are; put in
     // place through the event loop once read (settle...). A read that fails is told once and tried

@@ -59,6 +59,16 @@ struct LookupCache::Aside {
     bool contactsReadHere = false;  // read whole here meanwhile, after it began: what it reads is no newer
     QSet<QString> contactsNamed;    // put in place meanwhile: read again once it is in place
     WholeRead contactsWhole;
+    // The contacts the notices name, read on a connection of their own one read at a time: the
+    // window's thread never waits for the server, only puts in place what was read.
+    AsideRead<RowSet> named{QStringLiteral("named contacts")};
+    QStringList namedAsked;    // what the read under way asks for
+    QStringList namedWaiting;  // named since it began: read once it is in
+    // Counts what put contacts in place other than a read of the named ones (a whole read, a
+    // read here, a contact saved here): a named read that began before one of them may be older
+    // than what it would overwrite, and is read again instead.
+    quint64 placedOtherwise = 0;
+    quint64 namedSince = 0;
     AsideRead<KeptOrders> orders{QStringLiteral("purchase orders")};
     bool ordersAgain = false;
     bool ordersReadHere = false;
@@ -184,7 +194,7 @@ LookupCache::ReadState LookupCache::ordersWanted()
 
 bool LookupCache::awaitWholeReads()
 {
-    while (m_aside->contacts.running() || m_aside->orders.running()) {
+    while (m_aside->contacts.running() || m_aside->orders.running() || m_aside->named.running()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(1);
     }
@@ -226,7 +236,7 @@ void LookupCache::followContacts(const QStringList& accounts, bool all)
     if (all)
         readContactsAside();
     else
-        readNamedContacts(accounts);
+        readNamedContactsAside(accounts);
 }
 
 void LookupCache::followOrders(const QList<qint64>& numbers)
@@ -280,15 +290,25 @@ private:
 
 }  // namespace
 
-bool LookupCache::readNamedContacts(const QStringList& accounts)
+namespace {
+
+// The numbers asked for, each once, as the index keeps them.
+QStringList askedKeys(const QStringList& accounts, QStringList asked = {})
 {
-    QStringList asked;
-    QSet<QString> once;
+    QSet<QString> once(asked.begin(), asked.end());
     for (const QString& account : accounts)
         if (const QString key = text::trimKey(account); !once.contains(key)) {
             once.insert(key);
             asked << key;
         }
+    return asked;
+}
+
+}  // namespace
+
+bool LookupCache::readNamedContacts(const QStringList& accounts)
+{
+    const QStringList asked = askedKeys(accounts);
     if (asked.isEmpty())
         return true;
     auto r = m_db.select(q::ContactsOfAccounts, {jsonArray(asked)});
@@ -296,6 +316,44 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
         errors::report(kModule, QStringLiteral("GetContacts"), r.error());
         return false;
     }
+    ++m_aside->placedOtherwise;
+    placeNamedContacts(asked, *r);
+    return true;
+}
+
+void LookupCache::readNamedContactsAside(const QStringList& accounts)
+{
+    Aside& a = *m_aside;
+    a.namedWaiting = askedKeys(accounts, a.namedWaiting);
+    if (a.named.running() || a.namedWaiting.isEmpty())
+        return;
+    a.namedAsked = std::exchange(a.namedWaiting, {});
+    a.namedSince = a.placedOtherwise;
+    a.named.start(
+        m_db.target(), asideSilenceMs(),
+        [asked = jsonArray(a.namedAsked)](Database& db) { return db.select(q::ContactsOfAccounts, {asked}); },
+        [this](quint64) { settleNamedContacts(); });
+}
+
+void LookupCache::settleNamedContacts()
+{
+    Aside& a = *m_aside;
+    auto read = a.named.take();
+    const QStringList asked = std::exchange(a.namedAsked, {});
+    if (!read) {
+        errors::report(kModule, QStringLiteral("GetContacts"), read.error());
+    } else if (a.namedSince != a.placedOtherwise) {
+        // Begun before the list was put in place otherwise: read again, after it.
+        a.namedWaiting = askedKeys(a.namedWaiting, asked);
+    } else {
+        placeNamedContacts(asked, *read);
+    }
+    readNamedContactsAside({});
+}
+
+void LookupCache::placeNamedContacts(const QStringList& asked, const RowSet& statement)
+{
+    const RowSet* r = &statement;
     // The rows of each number are brought in line with the database. Each contact (a customer and
     // a supplier may share the number) refreshes its own row, found by its id, under whatever
     // number it was kept; a row kept without an id is taken over by number and type, or by number;
@@ -391,7 +449,6 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
     named.sort();
     emit contactRowsRead(named);
     emit changed(List::Contacts);
-    return true;
 }
 
 void LookupCache::readContactsAside()
@@ -435,12 +492,13 @@ void LookupCache::settleContacts()
     if (!older) {
         // Swapped rather than moved out first: a box over the list sees it whole up to the change.
         contactList.swap(*read);
+        ++a.placedOtherwise;
         a.contacts.dispose(std::move(*read));
         emit contactsReadWhole(false);
         emit changed(List::Contacts);
         // Contacts put in place while it was read may be newer than what it read.
         if (!named.isEmpty())
-            readNamedContacts(QStringList(named.begin(), named.end()));
+            readNamedContactsAside(QStringList(named.begin(), named.end()));
     }
     if (again) {
         readContactsAside();
@@ -454,6 +512,7 @@ void LookupCache::appendContact(const ContactRow& row)
     if (contactList.size() == 1 && isEmptyEntry(contactList[0]))
         contactList = KeptContacts();
     contactList.append(row);
+    ++m_aside->placedOtherwise;
     if (m_aside->contacts.running())
         m_aside->contactsNamed.insert(text::trimKey(row.accountNo));
     emit contactRowsRead({text::trimKey(row.accountNo)});

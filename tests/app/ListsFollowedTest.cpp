@@ -10,6 +10,7 @@
 #include "contacts/rules/Contacts.h"
 #include "contacts/windows/ContactListWindow.h"
 #include "contacts/windows/ContactWindows.h"
+#include "core/AsideRead.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
@@ -24,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -49,6 +51,9 @@ Session office()
 
 
 using List = LookupCache::List;
+
+// What a test holds the read of the contacts a notice names by (kept::AsideHolds).
+const QString kNamedRead = QStringLiteral("named contacts");
 
 bool holds(const QVariantList& list, const char* value) { return list.contains(QVariant(QString::fromLatin1(value))); }
 
@@ -398,13 +403,65 @@ TEST_F(TwoWorkstations, ContactsNamedTogetherAreReadInOneStatementAndTheListChan
         ASSERT_TRUE(tx.commit().ok());
     }
     t.db().awaitNotices(4);
+    kept::AsideHolds::hold(kNamedRead, kept::AsideHolds::At::Start);
     QVector<StatementSeen> seen;
-    const int changes = changesOf(List::Contacts, [&] { seen = t.db().statementsRun([&] { t.db().catchUp(); }); });
+    int changes = changesOf(List::Contacts, [&] { seen = t.db().statementsRun([&] { t.db().catchUp(); }); });
+    EXPECT_TRUE(reading(seen, "contacts").isEmpty()) << "no contact is read on the window's connection";
+    EXPECT_EQ(changes, 0) << "nothing is put in place before it is read";
 
-    const auto reads = reading(seen, "contacts");
-    ASSERT_EQ(reads.size(), 1);
-    EXPECT_EQ(reads[0].rows, 42);  // forty customers and both of S001; C001 is gone
+    untilHeard(t.db(), [&] {
+        return kept::AsideHolds::cameTo(kNamedRead, kept::AsideHolds::At::Start) == 1 || holdsContact(cache, "K39");
+    });
+    kept::AsideHolds::letGo(kNamedRead);
+    changes = changesOf(List::Contacts, [&] { untilHeard(t.db(), [&] { return holdsContact(cache, "K39"); }); });
+    EXPECT_EQ(kept::AsideHolds::cameTo(kNamedRead, kept::AsideHolds::At::Start), 1) << "one read names them all";
     EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(holdsContact(cache, "C001"));
+    EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
+}
+
+// The contacts a notice names are read on a connection of their own: while that read is under
+// way the window's thread goes on (a queued call runs, a key reaches a box), and the contact is
+// put in place once the read is in.
+TEST_F(TwoWorkstations, TheWindowAnswersWhileTheContactsANoticeNamesAreRead)
+{
+    QStringList happened;
+    const QString added = QStringLiteral("C009");
+    QObject here;
+    QObject::connect(&t.db().notices(), &ChangeNotices::contactRowsChanged, &here,
+                     [&](const QStringList& accounts, bool) {
+                         if (accounts.contains(added))
+                             happened << QStringLiteral("heard");
+                     });
+    QObject::connect(&cache, &LookupCache::contactRowsRead, &here, [&](const QStringList& accounts) {
+        if (accounts.contains(added))
+            happened << QStringLiteral("in place");
+    });
+    QLineEdit box;
+    QObject::connect(&box, &QLineEdit::textChanged, &here, [&] { happened << QStringLiteral("typed"); });
+    struct LetGo {
+        ~LetGo() { kept::AsideHolds::letGo(kNamedRead); }
+    } letGo;
+    kept::AsideHolds::hold(kNamedRead, kept::AsideHolds::At::Read);
+
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C009", "NEU KUNDE")).ok());
+    untilHeard(t.db(), [&] { return happened.contains(QStringLiteral("heard")); });
+    // The read has read and is held before it hands over; the user acts meanwhile, through the
+    // event loop.
+    untilHeard(t.db(), [&] {
+        return kept::AsideHolds::cameTo(kNamedRead, kept::AsideHolds::At::Read) == 1
+            || happened.contains(QStringLiteral("in place"));
+    });
+    QMetaObject::invokeMethod(&here, [&] { happened << QStringLiteral("answered"); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    untilHeard(t.db(), [&] { return happened.contains(QStringLiteral("typed")); });
+    EXPECT_FALSE(holdsContact(cache, "C009"));
+
+    kept::AsideHolds::letGo(kNamedRead);
+    untilHeard(t.db(), [&] { return holdsContact(cache, "C009"); });
+    EXPECT_EQ(happened, QStringList({QStringLiteral("heard"), QStringLiteral("answered"), QStringLiteral("typed"),
+                                     QStringLiteral("in place")}));
+    EXPECT_EQ(box.text(), QStringLiteral("a"));
     EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
 }
 
@@ -432,6 +489,7 @@ TEST_F(TwoWorkstations, KeptContactsAndTheirIndexAgreeWithAFreshReadAfterDeletes
         ASSERT_TRUE(tx.commit().ok());
         t.db().awaitNotices(1);
         t.db().catchUp();
+        cache.awaitWholeReads();  // each notice's contacts in place before the next is heard
     };
     const QString gone = QStringLiteral("DELETE FROM contacts WHERE Account_No = ? AND Status = 'Customer'");
     QStringList deleted;
@@ -445,11 +503,13 @@ TEST_F(TwoWorkstations, KeptContactsAndTheirIndexAgreeWithAFreshReadAfterDeletes
     ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "K03", "KUNDE DREI NEU")).ok());
     t.db().awaitNotices(1);
     t.db().catchUp();
+    cache.awaitWholeReads();
     elsewhere(QStringLiteral("UPDATE contacts SET Status = 'Prospect', IDREF = 'K25PROSPECT' WHERE Account_No = ?"),
               QStringLiteral("Prospect"), number(25));
     ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C001", "Customer").ok());
     t.db().awaitNotices(1);
     t.db().catchUp();
+    cache.awaitWholeReads();
     elsewhere(gone, QStringLiteral("Customer"), number(6));
     deleted << number(6) + QStringLiteral("/Customer") << QStringLiteral("C001/Customer");
 
@@ -489,6 +549,7 @@ TEST_F(TwoWorkstations, ContactsANoticeDoesNotNameAreReadOnAConnectionOfTheirOwn
     ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C001", "Customer").ok());
     t.db().awaitNotices(1);
     t.db().catchUp();
+    cache.awaitWholeReads();
     // A window about to offer the contacts waits for what is being read, through the event loop.
     ASSERT_TRUE(cache.awaitWholeReads());
     EXPECT_TRUE(holdsContact(cache, "IMPORT0000"));
