@@ -1,5 +1,6 @@
 #include "Integrity.h"
 
+#include "core/db/MarkedBarcodes.h"
 #include "core/TextHelpers.h"
 #include "core/db/Database.h"
 
@@ -8,14 +9,7 @@ namespace acceptance {
 namespace {
 
 // The text with every character beyond printable ASCII written as its code ("<U+FEFF>LAP-0001").
-QString spelt(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        out += c.unicode() > 0x20 && c.unicode() < 0x7F ? QString(c)
-                                                        : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return out;
-}
+QString spelt(const QString& text) { return schema::markedbarcodes::spelledOut(text); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // taken, and each is taken by its barcode as stored.
 #include "upgrade/previous/MarkedUnits.h"
 
+#include "core/db/MarkedBarcodes.h"
 #include "core/db/Schema.h"
 #include "fulfilment/rules/DespatchItems.h"
 #include "stock/rules/ItemLookup.h"
@@ -18,14 +19,7 @@ using namespace markedunits;
 using Match = despatch::ScanSession::Match;
 
 // A text with every character beyond printable ASCII written as its code.
-QString spelt(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        out += c.unicode() > 0x20 && c.unicode() < 0x7F ? QString(c)
-                                                        : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return out;
-}
+QString spelt(const QString& text) { return schema::markedbarcodes::spelledOut(text); }
 
 struct ScanCase {
     const char* name;

@@ -35,14 +35,7 @@ const std::pair<Road, const char*> kRoads[] = {{Road::LabelScanned, "LabelScanne
                                                {Road::AddModelOfThePlainText, "AddModelOfThePlainText"}};
 
 // A text with every character beyond printable ASCII written as its code.
-QString spelt(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        out += c.unicode() > 0x20 && c.unicode() < 0x7F ? QString(c)
-                                                        : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return out;
-}
+QString spelt(const QString& text) { return schema::markedbarcodes::spelledOut(text); }
 
 class Counter {
 public:
