@@ -559,6 +559,8 @@ TEST_P(ContactListFollows, AContactDeletedElsewhereLeavesTheListAloneAndNoOtherR
     const Place after = userPlace();
     EXPECT_EQ(after.selected, place.selected);
     EXPECT_EQ(after.top, place.top);
+    // The kept contacts read what the notice named on a connection of their own.
+    cache.awaitWholeReads();
     EXPECT_TRUE(cache.contactsNumbered(accountOf(300)).isEmpty());
     EXPECT_EQ(cache.contactsNumbered(accountOf(310)).value(0).accountName, QStringLiteral("ACME 310"));
 }
