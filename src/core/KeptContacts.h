@@ -152,6 +152,8 @@ public:
     // The place of the contact of this id; -1 when none is kept (or the id is 0).
     int placeOfId(qint64 id) const;
     const ContactRow& at(int place) const { return m_rows[place]; }
+    // How many contacts can be taken on before every contact kept is moved to more room.
+    qsizetype roomLeft() const { return m_rows.capacity() - m_rows.size(); }
     // Takes a contact on at the end; its place.
     int append(ContactRow row);
     // The contact at `place` changed by `change(ContactRow&)`; the index and the names follow.

@@ -64,6 +64,10 @@ struct LookupCache::Aside {
     AsideRead<RowSet> named{QStringLiteral("named contacts")};
     QStringList namedAsked;    // what the read under way asks for
     QStringList namedWaiting;  // named since it began: read once it is in
+    // A read of them that failed is tried again after a while, with what was named meanwhile;
+    // its failure is told once until one succeeds.
+    QTimer namedRetry;
+    bool namedFailureTold = false;
     // Counts what put contacts in place other than a read of the named ones (a whole read, a
     // read here, a contact saved here): a named read that began before one of them may be older
     // than what it would overwrite, and is read again instead.
@@ -112,6 +116,8 @@ LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(
                 readOrdersAside();
         });
     }
+    m_aside->namedRetry.setSingleShot(true);
+    connect(&m_aside->namedRetry, &QTimer::timeout, this, [this] { readNamedContactsAside({}); });
 }
 
 // A read still under way is stopped: the program's exit does not wait for it.
@@ -327,6 +333,7 @@ void LookupCache::readNamedContactsAside(const QStringList& accounts)
     a.namedWaiting = askedKeys(accounts, a.namedWaiting);
     if (a.named.running() || a.namedWaiting.isEmpty())
         return;
+    a.namedRetry.stop();
     a.namedAsked = std::exchange(a.namedWaiting, {});
     a.namedSince = a.placedOtherwise;
     a.named.start(
@@ -341,8 +348,16 @@ void LookupCache::settleNamedContacts()
     auto read = a.named.take();
     const QStringList asked = std::exchange(a.namedAsked, {});
     if (!read) {
-        errors::report(kModule, QStringLiteral("GetContacts"), read.error());
-    } else if (a.namedSince != a.placedOtherwise) {
+        // The contacts stay as they were kept until a read of them succeeds.
+        a.namedWaiting = askedKeys(a.namedWaiting, asked);
+        if (!std::exchange(a.namedFailureTold, true) && ReadFailures::of(m_db).toBeTold(read.error()))
+            errors::report(kModule, QStringLiteral("GetContacts"), read.error());
+        a.namedRetry.start(m_db.serverChecks().tryAgainMs);
+        return;
+    }
+    a.namedFailureTold = false;
+    ReadFailures::of(m_db).listIn();
+    if (a.namedSince != a.placedOtherwise) {
         // Begun before the list was put in place otherwise: read again, after it.
         a.namedWaiting = askedKeys(a.namedWaiting, asked);
     } else {

@@ -296,9 +296,10 @@ void DataGrid::selectNotedRecords()
             found.select(m_model->index(from, 0), m_model->index(last, m_model->columnCount() - 1));
         from = -1;
     };
+    const bool keyed = t.keyColumn() == columns[0];
     for (int r = 0; r < t.size(); ++r) {
         bool selected = false;
-        if (mayBe.holds(t, r, columns[0])) {
+        if ((!keyed || mayBe.mayHold(t.keyDigest(r))) && mayBe.holds(t, r, columns[0])) {
             const QString record = recordOf(t, r, columns);
             selected = noted.selected.contains(record);
             if (current < 0 && noted.current && record == *noted.current)

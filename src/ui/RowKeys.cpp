@@ -30,9 +30,12 @@ NamedKeys::NamedKeys(const QVariantList& keys)
         const QString t = keyOf(k);
         m_texts.insert(t);
         m_hashes.insert(qHash(t));
+        m_digests.insert(RowTable::textDigest(t));
         bool whole = false;
-        if (const qint64 n = t.toLongLong(&whole); whole)
+        if (const qint64 n = t.toLongLong(&whole); whole) {
             m_numbers.insert(n);
+            m_digests.insert(RowTable::numberDigest(n));
+        }
     }
 }
 

@@ -20,11 +20,16 @@ class NamedKeys {
 public:
     explicit NamedKeys(const QVariantList& keys);
     bool holds(const RowTable& t, int r, int c) const;
+    // Whether a row of a table keyed by its key's column (RowTable::keyBy) may hold one of the
+    // keys, by the row's digest: a row none of them shares is told apart without its characters
+    // being read; holds() says of the others.
+    bool mayHold(quint32 digest) const { return digest == 0 || m_digests.contains(digest); }
 
 private:
     QSet<QString> m_texts;
     QSet<size_t> m_hashes;
     QSet<qint64> m_numbers;
+    QSet<quint32> m_digests;
 };
 
 }  // namespace rowkeys

@@ -180,7 +180,16 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
     QVector<int> listedRows;
     QVector<int> takes;                       // the row read each listed row takes, -1 for none
     QVector<int> listedOf(fresh.size(), -1);  // the listed row each row read takes, -1 for none
+    m_keysRead = 0;
+    if (m_rows.keyColumn() != keyColumn) {
+        // Made once, at the first notice of rows not keyed as they were read.
+        m_rows.keyBy(keyColumn);
+        m_keysRead = m_rows.size();
+    }
     for (int r = 0; r < m_rows.size(); ++r) {
+        if (!named.mayHold(m_rows.keyDigest(r)))
+            continue;
+        ++m_keysRead;
         if (!named.holds(m_rows, r, keyColumn))
             continue;
         QVector<int>& now = incomingOf[keyOf(m_rows, r, keyColumn)];

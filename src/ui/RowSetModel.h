@@ -71,6 +71,9 @@ public:
     // order. The server's error, with nothing done, when it could not compare them.
     Result<bool> putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
                          const ServerOrder& server);
+    // How many listed rows the last putRows read the key of: the others were told apart by the
+    // digests the table keeps of its keys (RowTable::keyBy).
+    qsizetype keysReadByLastPut() const { return m_keysRead; }
 
     // Columns shown as amounts, in the grouped form of the user's locale (formatGridMoney).
     void setMoneyColumns(const QSet<int>& columns);
@@ -119,6 +122,7 @@ private:
     QSet<int> m_money;
     grid::SortState m_sort;
     std::function<std::optional<QColor>(int)> m_colour;
+    qsizetype m_keysRead = 0;
 };
 
 // The list windows' grid: whole-row selection, header-click sorting, widths by the grid rules.

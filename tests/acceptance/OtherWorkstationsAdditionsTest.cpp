@@ -42,7 +42,7 @@ protected:
         theirs = openWaitingForTheServer(db().target(), &err);
         ASSERT_NE(theirs, nullptr) << err.description.toStdString();
         // As the program starts: following the other workstations, and so telling them.
-        ASSERT_TRUE(theirs->followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(*theirs).ok());
         theirLists = std::make_unique<LookupCache>(*theirs);
         for (auto& step : theirLists->startupSteps())
             ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();

@@ -60,7 +60,7 @@ protected:
         auto other = openWaitingForTheServer(db().target(), &err);
         EXPECT_NE(other, nullptr) << err.description.toStdString();
         if (other) {
-            EXPECT_TRUE(other->followOtherWorkstations().ok());
+            EXPECT_TRUE(followWaitingForTheServer(*other).ok());
         }
         return other;
     }

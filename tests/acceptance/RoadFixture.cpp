@@ -248,7 +248,7 @@ void RoadFixture::changeUserElsewhere(const QString& name, std::optional<int> he
     DbError err;
     auto other = openWaitingForTheServer(db().target(), &err);
     ASSERT_NE(other, nullptr) << err.description.toStdString();
-    ASSERT_TRUE(other->followOtherWorkstations().ok());
+    ASSERT_TRUE(followWaitingForTheServer(*other).ok());
     UserAccounts users(*other);
     auto done = held ? users.updateUser(m_administrator, {name, name.left(2), *held, admin}, std::nullopt)
                      : users.deleteUser(m_administrator, name);

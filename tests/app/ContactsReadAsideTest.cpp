@@ -8,7 +8,11 @@
 #include "support/ListPick.h"
 #include "support/Relay.h"
 
+#include "support/ContactCard.h"
+#include "support/ServerWait.h"
+
 #include "app/Registration.h"
+#include "contacts/rules/Contacts.h"
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactWindows.h"
 #include "core/ErrorReport.h"
@@ -21,6 +25,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
@@ -447,6 +452,69 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkWhileRead,
                                            LinkCase{"ReadCutOff", Link::CutOff},
                                            LinkCase{"ServerStopped", Link::ServerStopped}),
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// The contacts a notice names are read on a connection of their own. A read of them that fails
+// (the link held past the checks) is told once and tried again while the link stays down; once the
+// server answers, the contact comes in without another notice.
+class NamedReadAgain : public ReadAside {
+protected:
+    void SetUp() override
+    {
+        ReadAside::SetUp();
+        if (!t.isPostgres())
+            GTEST_SKIP() << "a database file has no connection to a server";
+    }
+};
+
+TEST_F(NamedReadAgain, AContactANoticeNamesComesInOnceItsFailedReadIsTriedAgain)
+{
+    start(true);
+    release();
+    ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::In && kept->ordersState() == ReadState::In; }));
+    fromNowOnChecked(*here, kQuick, ui.messages());
+    if (HasFatalFailure())
+        return;
+    relay->hold("reader");
+    held = true;
+
+    // Another workstation adds a customer.
+    std::unique_ptr<Database> other = t.openAnother();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(followWaitingForTheServer(*other).ok());
+    Session office;
+    office.currentUser = QStringLiteral("BOSS");
+    office.adminUser = true;
+    ASSERT_TRUE(contacts::addContact(*other, office, Right::Customer, card("Customer", "C020", "NEUER KUNDE")).ok());
+    auto heldUntil = [&](const std::function<bool()>& done) {
+        QElapsedTimer guard;  // against a hang only: the test fails rather than wait for ever
+        guard.start();
+        while (!done() && guard.elapsed() < 120000) {
+            here->catchUp();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
+        return done();
+    };
+    // Told once its first read gave up; it is read again meanwhile, told no more.
+    ASSERT_TRUE(heldUntil([&] { return !ui.messages().isEmpty(); }));
+    EXPECT_TRUE(ui.messages()[0].contains(WaitBound::silenceText(kQuick.checkEveryMs + kQuick.answerWithinMs)))
+        << ui.messages()[0].toStdString();
+    EXPECT_FALSE(numbers(kept->contactList).contains(QStringLiteral("C020")));
+    QElapsedTimer tries;
+    tries.start();
+    heldUntil([&] { return tries.elapsed() > 3 * (kQuick.checkEveryMs + kQuick.answerWithinMs + kQuick.tryAgainMs); });
+    EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+
+    relay->release("reader");
+    held = false;
+    ASSERT_TRUE(heldUntil([&] { return numbers(kept->contactList).contains(QStringLiteral("C020")); }))
+        << "the contact the notice named never came in";
+    // Taken on at the end of the kept list, as a contact added elsewhere always is.
+    QStringList keptNow = numbers(kept->contactList), read = freshRead();
+    keptNow.sort();
+    read.sort();
+    EXPECT_EQ(keptNow, read);
+    EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(ReadAside, TheProgramsEndDoesNotWaitForTheContactsBeingRead)
 {

@@ -2,6 +2,7 @@
 // it started: opening it here reads the list again first and shows the document's own code; a code
 // no list holds is said, and neither Save nor Recalculate stores the document at another code or
 // other amounts.
+#include "support/ServerWait.h"
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/LocaleText.h"
@@ -50,7 +51,7 @@ protected:
         rows.category("LAPTOP");
         rows.contact("SUP1", "Supplier", {{"Account_Name", "Parts Ltd"}});
         rows.contact("C1", "Customer");
-        ASSERT_TRUE(t.db().followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(t.db()).ok());
         for (auto& step : cache.startupSteps())
             ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
         registerAllWindows(ctx);

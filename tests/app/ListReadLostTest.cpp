@@ -1,6 +1,7 @@
 // An open document list whose reads fail on the way: a row another workstation wrote whose read
 // was lost is listed with the rows of the next notice, and a list read again in vain keeps the
 // rows and the selection it showed, under its note, until a read is in.
+#include "support/ServerWait.h"
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/ListedCells.h"
@@ -161,7 +162,7 @@ protected:
         registerAllWindows(ctx);
         other = t.openAnother();
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(*other).ok());
         window = windows.open(*list().window);
         ASSERT_NE(window, nullptr);
         window->show();

@@ -1,6 +1,7 @@
 // Two workstations on one database, each following the other: what the other commits in a table
 // this one keeps a copy of reaches this one's list without a restart and without this one reading
 // the list again at every use.
+#include "support/ServerWait.h"
 #include "support/AppFixture.h"
 #include "support/ContactCard.h"
 #include "support/OtherWorkstation.h"
@@ -616,7 +617,7 @@ TEST_F(AppFixture, AWindowOpenedBeforeTheContactsAreInFillsOnceTheyAreInAndTheyA
                      {{"Account_Name", customers.last()}});
     }
     rows.contact("S001", "Supplier", {{"Account_Name", "PARTS CO"}});
-    ASSERT_TRUE(t.db().followOtherWorkstations().ok());
+    ASSERT_TRUE(followWaitingForTheServer(t.db()).ok());
     registerAllWindows(ctx);
     int wholeReads = 0;
     QObject::connect(&cache, &LookupCache::contactsReadWhole, [&] { ++wholeReads; });

@@ -3,6 +3,7 @@
 // stops passing the listener's bytes without a word. The workstation makes its sessions again when
 // the server answers, tells its user once, refuses what it could not store without writing any of
 // it, and never counts as following while it cannot hear.
+#include "support/ServerWait.h"
 #include "support/AppFixture.h"
 #include "support/ContactCard.h"
 #include "support/FollowingWorkstation.h"
@@ -63,6 +64,25 @@ protected:
     std::unique_ptr<Relay> relay;
     std::unique_ptr<Database> here;  // this workstation
     std::unique_ptr<LookupCache> kept;
+
+    // A work on this workstation after its session was lost: done once the session is made again,
+    // tried again while the server lets no session in within the program's bound.
+    template <class Work>
+    ::testing::AssertionResult workMakingTheSessionAgain(const Work& work)
+    {
+        DbError error;
+        if (whileTheServerLetsNoSessionIn(
+                true,
+                [&](DbError& e) {
+                    const auto done = work();
+                    if (!done)
+                        e = done.error();
+                    return done.ok();
+                },
+                &error))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << error.description.toStdString();
+    }
 
     void SetUp() override
     {
@@ -203,7 +223,8 @@ TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndT
 
     // The listener with it: every list is read again, as notices were missed.
     untilHeard(*here, [&] { return here->followsOtherWorkstations() && kept->taxRate(QStringLiteral("T9")); });
-    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
+    ASSERT_TRUE(workMakingTheSessionAgain(
+        [&] { return contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")); }));
     EXPECT_EQ(stored("C200"), 1);
     EXPECT_EQ(ui.messages().size(), 1);
 
@@ -214,7 +235,7 @@ TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndT
             heardFromElsewhere += accounts;
     });
     auto other = t.openAnother();
-    ASSERT_TRUE(other->followOtherWorkstations().ok());
+    ASSERT_TRUE(followWaitingForTheServer(*other).ok());
     ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C300", "THIRD LTD")).ok());
     untilHeard(*here, [&] { return heardFromElsewhere.contains(QStringLiteral("C300")); });
     EXPECT_FALSE(heardFromElsewhere.contains(QStringLiteral("C200")));
@@ -250,7 +271,8 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
     QObject::disconnect(c);
     EXPECT_TRUE(offeredSuppliers(e, &reads).contains(QStringLiteral("NEU LIEFERANT GMBH")));
     EXPECT_EQ(reads, 0);
-    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
+    ASSERT_TRUE(workMakingTheSessionAgain(
+        [&] { return contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")); }));
     EXPECT_EQ(stored("C200"), 1);
     // This workstation's own session, lost meanwhile, is made again and told so at most once
     // (the listener may have made it again before the work came); no work was refused.
@@ -323,7 +345,8 @@ TEST_F(ServerGone, AWorkWhoseSessionEndsBeforeItsCommitIsRefusedAndWritesNothing
     EXPECT_EQ(stored("F1") + stored("F2"), 0);
 
     // The next work has the session made again, and nothing more is said: the refusal said it.
-    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
+    ASSERT_TRUE(workMakingTheSessionAgain(
+        [&] { return contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")); }));
     EXPECT_EQ(stored("C200"), 1);
     EXPECT_TRUE(ui.messages().isEmpty());
 }
@@ -356,7 +379,10 @@ TEST_P(UnansweredWork, IsToldSoAndNeverMadeAgain)
     };
     EXPECT_EQ(count(), 1);
 
-    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "D200", "NEXT LTD")).ok());
+    // The next work makes the session again under the program's own bound, which a server short
+    // of processor time may outlast: a work that could not make it wrote nothing, and is tried again.
+    ASSERT_TRUE(workMakingTheSessionAgain(
+        [&] { return contacts::addContact(*here, office(), Right::Customer, card("Customer", "D200", "NEXT LTD")); }));
     EXPECT_EQ(stored("D200"), 1);
     EXPECT_EQ(count(), 1);
 }
@@ -429,7 +455,7 @@ protected:
             return;
         other = t.openAnother();
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(*other).ok());
         QWidget* window = nullptr;
         if (GetParam().stock) {
             navigator.openStockCategory(0, Right::Stock);

@@ -1,4 +1,5 @@
 #include "core/db/Database.h"
+#include "support/ServerWait.h"
 #include "support/HeardDocuments.h"
 #include "support/Rows.h"
 #include "support/OtherWorkstation.h"
@@ -252,10 +253,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(t->followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(t.db()).ok());
         other = t.openAnother();
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(*other).ok());
         QObject::connect(&t->notices(), &ChangeNotices::contactRowsChanged, [this](const QStringList& a, bool all) {
             EXPECT_TRUE(t->notices().elsewhere());
             contacts.append({a, all});

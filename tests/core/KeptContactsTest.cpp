@@ -102,3 +102,42 @@ TEST(KeptContacts, AfterEveryChangeTheyReadAndIndexAsAPlainListOfThem)
     for (qsizetype i = 0; i < plain.size(); i += 37)
         EXPECT_EQ(shown(kept[i]), shown(plain[i]));
 }
+
+// A list read whole, and a list whose gaps were closed, hold room for the contacts taken on
+// after: the first contacts another workstation adds do not move every contact kept.
+TEST(KeptContacts, ContactsTakenOnAfterAWholeReadDoNotMoveTheOthers)
+{
+    QVector<ContactRow> read;
+    for (int i = 0; i < 2000; ++i) {
+        ContactRow c;
+        c.id = i + 1;
+        c.accountNo = QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'));
+        c.status = QStringLiteral("Customer");
+        c.accountName = QStringLiteral("NAME %1").arg(i);
+        read.append(c);
+    }
+    read.squeeze();  // as tightly as a read may hand them over
+    KeptContacts kept(read);
+    EXPECT_GE(kept.roomLeft(), 64);
+    auto takeOn = [&](int count) {
+        const ContactRow* first = &kept.at(0);
+        for (int i = 0; i < count; ++i) {
+            ContactRow c;
+            c.id = 100000 + kept.size();
+            c.accountNo = QStringLiteral("N%1").arg(kept.size());
+            c.status = QStringLiteral("Customer");
+            c.accountName = QStringLiteral("NEW %1").arg(kept.size());
+            kept.append(c);
+        }
+        return &kept.at(0) == first;
+    };
+    EXPECT_TRUE(takeOn(64)) << "the kept contacts moved as contacts were taken on after the read";
+
+    // Gaps closed: taken out a quarter and more, the rest kept afresh with room again.
+    QVector<int> out;
+    for (int place = 0; place < 1200; ++place)
+        out << place;
+    kept.takeOut(out);
+    EXPECT_GE(kept.roomLeft(), 64);
+    EXPECT_TRUE(takeOn(64)) << "the kept contacts moved as contacts were taken on after the gaps were closed";
+}

@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace {
 
 // One value of every kind a statement gives, Nulls among them.
@@ -20,6 +24,23 @@ RowSet mixedRows()
         {QVariant(), QVariant(QStringLiteral("caf\u00e9 \U0001F600")), QVariant(), QVariant(), QVariant()},
     };
     return rs;
+}
+
+// The digests a table keyed by `column` holds, in row order.
+std::vector<quint32> digests(const RowTable& t)
+{
+    std::vector<quint32> out;
+    for (int r = 0; r < t.size(); ++r)
+        out.push_back(t.keyDigest(r));
+    return out;
+}
+
+// The same table keyed afresh: what its digests must be.
+std::vector<quint32> freshDigests(const RowTable& t)
+{
+    RowTable copy = t;
+    copy.keyBy(t.keyColumn());
+    return digests(copy);
 }
 
 }  // namespace
@@ -148,4 +169,64 @@ TEST(RowTable, ALongReadKeepsEveryValueThroughItsGrowth)
             ASSERT_EQ(table->value(r, 1).isNull(), want->rows[r][1].isNull()) << r;
             ASSERT_EQ(table->text(r, 1), want->rows[r][1].toString()) << r;
         }
+}
+
+// A table keyed by a column keeps each row's digest in step through every way a list's rows
+// change, so that a notice's keys found by digest are the keys a fresh look at every row finds.
+TEST(RowTable, TheDigestsOfItsKeysFollowEveryChangeOfItsRows)
+{
+    std::mt19937 random(20261218);
+    auto key = [&]() -> QVariant {
+        switch (random() % 4) {
+        case 0: return qint64(random() % 50);
+        case 1: return QVariant();
+        case 2: return QStringLiteral("  K%1 ").arg(random() % 50);
+        default: return QStringLiteral("K%1").arg(random() % 50);
+        }
+    };
+    auto row = [&] { return QVector<QVariant>{key(), QStringLiteral("NAME %1").arg(random() % 9)}; };
+    RowSet start;
+    start.columns = {"Key", "Name"};
+    for (int i = 0; i < 30; ++i)
+        start.rows.append(row());
+    RowTable t(start);
+    t.keyBy(0);
+    RowTable other(start);
+    for (int step = 0; step < 3000; ++step) {
+        const int n = t.size();
+        switch (random() % 8) {
+        case 0: t.appendRow(row()); break;
+        case 1: if (n) t.setRow(int(random() % n), row()); break;
+        case 2: if (n) t.removeRow(int(random() % n)); break;
+        case 3: t.appendRowFrom(other, int(random() % other.size())); break;
+        case 4: if (n) t.setRowFrom(int(random() % n), other, int(random() % other.size())); break;
+        case 5: if (n) t.moveRow(int(random() % n), int(random() % n)); break;
+        case 6: {
+            std::vector<int> order(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                order[size_t(i)] = i;
+            std::shuffle(order.begin(), order.end(), random);
+            t.permute(order);
+            break;
+        }
+        default:
+            if (random() % 40 == 0)
+                t.clear();
+            break;
+        }
+        ASSERT_EQ(t.keyColumn(), 0);
+        ASSERT_EQ(digests(t), freshDigests(t)) << "step " << step;
+    }
+    // Keys that read alike once trimmed have one digest; a whole number and its digits another.
+    RowSet alike;
+    alike.columns = {"Key"};
+    alike.rows = {{QStringLiteral(" C1 ")}, {QStringLiteral("C1")}, {qint64(7)}, {QVariant()}};
+    RowTable a(alike);
+    a.keyBy(0);
+    EXPECT_EQ(a.keyDigest(0), a.keyDigest(1));
+    EXPECT_EQ(a.keyDigest(0), RowTable::textDigest(u"C1"));
+    EXPECT_EQ(a.keyDigest(2), RowTable::numberDigest(7));
+    EXPECT_EQ(a.keyDigest(3), 0u);
+    a.setColumns({"Other"});
+    EXPECT_EQ(a.keyColumn(), -1);
 }

@@ -1,6 +1,7 @@
 // A user's rights changed by an administrator on another workstation while the user is logged in
 // here: the toolbar, the menus and the open windows follow what is stored, without a new login.
 #include "ShellFixture.h"
+#include "support/ServerWait.h"
 #include "support/OtherWorkstation.h"
 
 #include <QMenu>
@@ -32,10 +33,10 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        ASSERT_TRUE(t.db().followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(t.db()).ok());
         other = t.openAnother();
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        ASSERT_TRUE(followWaitingForTheServer(*other).ok());
         boss = addUser(QStringLiteral("BOSS"), QStringLiteral("pw"), true);
         neu = addUser(QStringLiteral("NEU"), QStringLiteral("pw"), GetParam().adminBefore, GetParam().valueBefore);
         sessionOf(neu);

@@ -19,7 +19,7 @@ inline void startFollowing(const ConnectionTarget& target, const ServerChecks& c
     db = openWaitingForTheServer(target, &e);
     ASSERT_NE(db, nullptr) << e.description.toStdString();
     db->setServerChecks(checks);
-    ASSERT_TRUE(db->followOtherWorkstations().ok());
+    ASSERT_TRUE(followWaitingForTheServer(*db).ok());
     kept = std::make_unique<LookupCache>(*db);
     for (auto& step : kept->startupSteps())
         ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();

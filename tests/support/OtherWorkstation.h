@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "core/db/ChangeNotices.h"
 #include "core/db/Database.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,13 @@ inline void untilHeard(Database& here, const std::function<bool()>& done)
 // too. Fatal failures end the calling test's set-up.
 inline void startBesideAnother(TestDatabase& t, LookupCache& cache, std::unique_ptr<Database>& other)
 {
-    ASSERT_TRUE(t.db().followOtherWorkstations().ok());
+    ASSERT_TRUE(followWaitingForTheServer(t.db()).ok());
     for (auto& step : cache.startupSteps())
         ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
     cache.awaitWholeReads();
     other = t.openAnother();
     ASSERT_NE(other, nullptr);
-    ASSERT_TRUE(other->followOtherWorkstations().ok());
+    ASSERT_TRUE(followWaitingForTheServer(*other).ok());
 }
 
 // Counts in `heard` each notice of documents, contacts or stock that `here` hears from another

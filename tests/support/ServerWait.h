@@ -6,10 +6,20 @@
 #include <functional>
 #include <memory>
 
-// Opens `target` as Database::open does, for a test. A server that did not let the session in
-// within the program's own bound (kConnectBoundSeconds: the test server short of processor time
-// on a busy machine) is asked again, each time said through `say` (the test's log when none is
-// given), for as long as the test's supervisor lets a test wait (ORVANTA_TEST_TIMEOUT); any other
-// failure is given back at once, in its own words.
+// Runs `once` until it succeeds (true), or fails (false, its error in the DbError it is given)
+// otherwise than by a server that let no session in within the program's own bound
+// (kConnectBoundSeconds: the test server short of processor time on a busy machine), or another
+// try would outlast the test's supervisor (ORVANTA_TEST_TIMEOUT); the error then goes to `error`.
+// Each try again is said through `say` (the test's log when none is given). `onServer`: false on a
+// database file, where every failure is given back at once.
+bool whileTheServerLetsNoSessionIn(bool onServer, const std::function<bool(DbError&)>& once, DbError* error,
+                                   const std::function<void(const QString&)>& say = {});
+
+// Opens `target` as Database::open does, for a test, asked again while the server lets no session
+// in (above); any other failure is given back at once, in its own words.
 std::unique_ptr<Database> openWaitingForTheServer(const ConnectionTarget& target, DbError* error, bool create = false,
                                                   const std::function<void(const QString&)>& say = {});
+
+// The same wait for `db`'s listener of the other workstations (Database::followOtherWorkstations),
+// which opens a session of its own.
+Status followWaitingForTheServer(Database& db, const std::function<void(const QString&)>& say = {});

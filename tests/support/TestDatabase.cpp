@@ -26,8 +26,8 @@ QString ownName()
 
 }  // namespace
 
-std::unique_ptr<Database> openWaitingForTheServer(const ConnectionTarget& target, DbError* error, bool create,
-                                                  const std::function<void(const QString&)>& say)
+bool whileTheServerLetsNoSessionIn(bool onServer, const std::function<bool(DbError&)>& once, DbError* error,
+                                   const std::function<void(const QString&)>& say)
 {
     using Clock = std::chrono::steady_clock;
     const auto allowed = std::chrono::seconds(testsupervisor::timeoutSeconds());
@@ -40,20 +40,19 @@ std::unique_ptr<Database> openWaitingForTheServer(const ConnectionTarget& target
     for (int attempt = 1;; ++attempt) {
         DbError err;
         const auto tried = Clock::now();
-        auto db = Database::open(target, &err, create);
+        const bool done = once(err);
         const auto now = Clock::now();
         const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - first).count();
-        const bool timedOut = !db && target.engine == Engine::PostgreSQL && err.kind == DbError::Kind::Connection
-                              && now - tried >= gaveUpAfter;
+        const bool timedOut = !done && onServer && err.kind == DbError::Kind::Connection && now - tried >= gaveUpAfter;
         // The next try must end before the supervisor would stop the test, so that what the test
         // says is the server's failure, not a hang.
         if (!timedOut || now - first + bound > allowed) {
-            if (!db && error) {
+            if (!done && error) {
                 *error = err;
                 if (attempt > 1)
                     error->description += QStringLiteral(" (tried %1 times over %2 s)").arg(attempt).arg(waited);
             }
-            return db;
+            return done;
         }
         const QString line = QStringLiteral("[ RETRYING ] the test server let no session in within %1 s (%2); try %3 "
                                             "after %4 s of the %5 s a test may wait")
@@ -70,6 +69,37 @@ std::unique_ptr<Database> openWaitingForTheServer(const ConnectionTarget& target
             std::fflush(stdout);
         }
     }
+}
+
+std::unique_ptr<Database> openWaitingForTheServer(const ConnectionTarget& target, DbError* error, bool create,
+                                                  const std::function<void(const QString&)>& say)
+{
+    std::unique_ptr<Database> db;
+    whileTheServerLetsNoSessionIn(
+        target.engine == Engine::PostgreSQL,
+        [&](DbError& err) {
+            db = Database::open(target, &err, create);
+            return db != nullptr;
+        },
+        error, say);
+    return db;
+}
+
+Status followWaitingForTheServer(Database& db, const std::function<void(const QString&)>& say)
+{
+    DbError error;
+    const bool done = whileTheServerLetsNoSessionIn(
+        db.target().engine == Engine::PostgreSQL,
+        [&](DbError& err) {
+            const Status followed = db.followOtherWorkstations();
+            if (!followed)
+                err = followed.error();
+            return followed.ok();
+        },
+        &error, say);
+    if (!done)
+        return error;
+    return okStatus();
 }
 
 TestDatabase::TestDatabase(bool migrate)

@@ -155,6 +155,78 @@ TEST_P(RowPlacement, ARecordListedTwiceIsFoundTwiceAndKeepsOneRowOnceRead)
     EXPECT_EQ(shown(model), shown(readAll()));
 }
 
+// Among many listed rows a notice reads the keys of its own rows only: the others are told apart
+// by the digests the table keeps of its keys, made as the list is read or at the first notice,
+// and kept through every change since.
+TEST_P(RowPlacement, ANoticeAmongManyRowsReadsTheKeysOfItsOwnRowsOnly)
+{
+    constexpr int kListed = 20000;
+    constexpr int kByChance = 4;  // rows whose digest a named key shares by chance
+    std::mt19937 random(20261218);
+    for (int n = 1; n <= kListed; ++n)
+        books[n * 3] = nameOf(random);
+    int next = 3 * kListed + 1;
+    // One record added elsewhere and one listed renamed: the notice names both.
+    auto notice = [&](RowSetModel& model) {
+        const int added = next++;
+        books[added] = nameOf(random);
+        auto it = books.begin();
+        std::advance(it, long(random() % books.size()));
+        const int renamed = it->first;
+        it->second = nameOf(random);
+        std::vector<int> both{std::min(added, renamed), std::max(added, renamed)};
+        return model.putRows(0, {named(added), named(renamed)}, read(both), order());
+    };
+    auto sortedShown = [&](const RowSetModel& model) {
+        QStringList all = shown(model);
+        all.sort();
+        return all;
+    };
+
+    for (const bool keyedAsRead : {true, false}) {
+        SCOPED_TRACE(keyedAsRead ? "keyed as the list was read" : "keyed at the first notice");
+        RowTable rows = readAll();
+        if (keyedAsRead)
+            rows.keyBy(0);
+        RowSetModel model;
+        model.setRows(rows);
+        ASSERT_TRUE(notice(model));
+        EXPECT_EQ(shown(model), shown(readAll()));
+        if (keyedAsRead)
+            EXPECT_LE(model.keysReadByLastPut(), 1 + kByChance);
+        else
+            EXPECT_GE(model.keysReadByLastPut(), model.rowCount() - 1);
+        ASSERT_TRUE(notice(model));
+        EXPECT_EQ(shown(model), shown(readAll()));
+        EXPECT_LE(model.keysReadByLastPut(), 1 + kByChance);
+
+        // A row changed in place, one taken out and the user's header sort: the digests follow.
+        const int number = GetParam().wholeNumbers ? int(model.value(17, 0).toLongLong())
+                                                   : model.value(17, 0).toString().trimmed().mid(1).toInt();
+        books[number] = QStringLiteral("NAME CHANGED HERE");
+        model.setRowValues(17, {cell(number), books[number]});
+        const QString gone = model.value(5, 0).toString();
+        const int goneNumber = GetParam().wholeNumbers ? int(model.value(5, 0).toLongLong())
+                                                       : gone.trimmed().mid(1).toInt();
+        model.removeRowAt(5);
+        books.erase(goneNumber);
+        model.headerClicked(1);
+        ASSERT_TRUE(notice(model));
+        EXPECT_LE(model.keysReadByLastPut(), 1 + kByChance);
+        QStringList fresh = shown(readAll());
+        fresh.sort();
+        EXPECT_EQ(sortedShown(model), fresh);
+        // The changed row is found by its key, not listed twice.
+        books[number] = QStringLiteral("NAME AGAIN");
+        ASSERT_TRUE(model.putRows(0, {named(number)}, read({number}), order()));
+        EXPECT_LE(model.keysReadByLastPut(), 1 + kByChance);
+        EXPECT_EQ(model.rowCount(), int(books.size()));
+        books.clear();
+        for (int n = 1; n <= kListed; ++n)
+            books[n * 3] = nameOf(random);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, RowPlacement, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<KeyForm>& info) { return std::string(info.param.name); });
 

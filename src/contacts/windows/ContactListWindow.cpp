@@ -143,7 +143,14 @@ void ContactListWindow::listAgain()
     // still under way for an earlier filter is given up.
     const QString type = m_contactType, filter = m_listedFilter;
     m_listed->read(type + QChar(0x1f) + filter,
-                   [type, filter](Database& db) { return listContactsTable(db, type, filter); },
+                   [type, filter](Database& db) {
+                       // The digests a notice's accounts are found by, made here rather than at
+                       // the first notice, on the window's thread.
+                       auto rows = listContactsTable(db, type, filter);
+                       if (rows)
+                           rows->keyBy(0);
+                       return rows;
+                   },
                    [this](RowTable rows) { showRows(std::move(rows)); });
 }
 

@@ -98,6 +98,7 @@ Result<RowTable> RowTable::read(Cursor& cursor)
 void RowTable::setColumns(const QStringList& columns)
 {
     clear();
+    m_keyColumn = -1;
     m_columns = columns;
 }
 
@@ -245,6 +246,10 @@ void RowTable::appendRow(const QVector<QVariant>& values)
     for (size_t c = 0; c < n; ++c)
         store(at + c, c < size_t(values.size()) ? values[qsizetype(c)] : QVariant());
     ++m_rows;
+    if (m_keyColumn >= 0) {
+        m_keys.grow(1);
+        takeKey(m_rows - 1);
+    }
 }
 
 void RowTable::setRow(int row, const QVector<QVariant>& values)
@@ -254,6 +259,7 @@ void RowTable::setRow(int row, const QVector<QVariant>& values)
     // The old texts stay in the buffer unused: a row changed now and then costs a few bytes.
     for (int c = 0; c < m_columns.size(); ++c)
         store(cell(row, c), c < values.size() ? values[c] : QVariant());
+    takeKey(row);
 }
 
 void RowTable::removeRow(int row)
@@ -264,6 +270,8 @@ void RowTable::removeRow(int row)
     const size_t to = from + size_t(m_columns.size());
     m_cells.erase(from, to);
     m_tags.erase(from, to);
+    if (m_keyColumn >= 0)
+        m_keys.erase(size_t(row), size_t(row) + 1);
     --m_rows;
 }
 
@@ -292,6 +300,7 @@ void RowTable::setRowFrom(int row, const RowTable& other, int otherRow)
             break;
         }
     }
+    takeKey(row);
 }
 
 void RowTable::appendRowFrom(const RowTable& other, int otherRow)
@@ -299,6 +308,8 @@ void RowTable::appendRowFrom(const RowTable& other, int otherRow)
     const size_t n = size_t(m_columns.size());
     m_cells.grow(n);
     m_tags.grow(n);
+    if (m_keyColumn >= 0)
+        m_keys.grow(1);
     ++m_rows;
     setRowFrom(m_rows - 1, other, otherRow);
 }
@@ -316,15 +327,17 @@ void RowTable::moveRow(int from, int to)
 {
     if (from < 0 || from >= m_rows || to < 0 || to >= m_rows || from == to)
         return;
-    const size_t n = size_t(m_columns.size());
-    auto turn = [&](auto* data) {
+    auto turn = [&](auto* data, size_t n) {
         if (from < to)
             std::rotate(data + size_t(from) * n, data + size_t(from + 1) * n, data + size_t(to + 1) * n);
         else
             std::rotate(data + size_t(to) * n, data + size_t(from) * n, data + size_t(from + 1) * n);
     };
-    turn(m_cells.data());
-    turn(m_tags.data());
+    const size_t n = size_t(m_columns.size());
+    turn(m_cells.data(), n);
+    turn(m_tags.data(), n);
+    if (m_keyColumn >= 0)
+        turn(m_keys.data(), 1);
 }
 
 void RowTable::permute(const std::vector<int>& order)
@@ -341,6 +354,13 @@ void RowTable::permute(const std::vector<int>& order)
     }
     m_cells = std::move(cells);
     m_tags = std::move(tags);
+    if (m_keyColumn >= 0) {
+        PlainBuffer<quint32> keys;
+        keys.grow(m_keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            keys[i] = m_keys[size_t(order[i])];
+        m_keys = std::move(keys);
+    }
 }
 
 void RowTable::clear()
@@ -350,12 +370,52 @@ void RowTable::clear()
     m_tags.clear();
     m_chars.clear();
     m_other.clear();
+    m_keys.clear();
+}
+
+void RowTable::keyBy(int column)
+{
+    m_keyColumn = column >= 0 && column < columnCount() ? column : -1;
+    m_keys.clear();
+    if (m_keyColumn < 0)
+        return;
+    m_keys.grow(size_t(m_rows));
+    for (int r = 0; r < m_rows; ++r)
+        takeKey(r);
+}
+
+void RowTable::takeKey(int row)
+{
+    if (m_keyColumn < 0)
+        return;
+    quint32 digest = 0;
+    switch (tag(row, m_keyColumn)) {
+    case Tag::Text: digest = textDigest(textView(row, m_keyColumn).trimmed()); break;
+    case Tag::Int: digest = numberDigest(number(row, m_keyColumn)); break;
+    default: break;
+    }
+    m_keys[size_t(row)] = digest;
+}
+
+quint32 RowTable::textDigest(QStringView trimmed)
+{
+    const size_t h = qHash(trimmed);
+    const auto d = quint32(h ^ (quint64(h) >> 32));
+    return d ? d : 1;
+}
+
+quint32 RowTable::numberDigest(qint64 number)
+{
+    const size_t h = qHash(number, size_t(0x9e3779b9));
+    const auto d = quint32(h ^ (quint64(h) >> 32));
+    return d ? d : 2;
 }
 
 qint64 RowTable::bytes() const
 {
     return qint64(m_cells.capacity() * sizeof(quint64) + m_tags.capacity() * sizeof(Tag)
-                  + m_chars.capacity() * sizeof(char16_t) + m_other.capacity() * sizeof(QVariant));
+                  + m_chars.capacity() * sizeof(char16_t) + m_other.capacity() * sizeof(QVariant)
+                  + m_keys.capacity() * sizeof(quint32));
 }
 
 RowSet RowTable::toRowSet() const

@@ -61,6 +61,19 @@ public:
     // Puts the rows in a new order: the row at order[i] goes to place i.
     void permute(const std::vector<int>& order);
     void clear();
+
+    // Each row's key in `column` kept as a digest beside the rows, in step with every change of the
+    // table from here on, so that the few rows of a notice's keys are found among many without
+    // reading every row's characters. Made on the thread that reads a long list, or at the first
+    // look-up.
+    void keyBy(int column);
+    int keyColumn() const { return m_keyColumn; }
+    quint32 keyDigest(int row) const { return m_keys[size_t(row)]; }
+    // A key's digest: a text by its characters with the white space around them trimmed, a whole
+    // number by its value. Equal keys have equal digests; a cell of another kind has 0.
+    static quint32 textDigest(QStringView trimmed);
+    static quint32 numberDigest(qint64 number);
+
     // Bytes held (for the benchmarks' memory report).
     qint64 bytes() const;
 
@@ -69,6 +82,7 @@ private:
     void store(size_t at, const QVariant& v);
     void appendText(size_t at, QStringView s);
     void appendUtf8(size_t at, const char* s, qsizetype size);
+    void takeKey(int row);
 
     QStringList m_columns;
     int m_rows = 0;
@@ -76,4 +90,6 @@ private:
     PlainBuffer<Tag> m_tags;
     PlainBuffer<char16_t> m_chars;  // each text: its length in two units, then its units
     std::vector<QVariant> m_other;  // values of no compact kind (blobs, flags of type bool, ...)
+    int m_keyColumn = -1;
+    PlainBuffer<quint32> m_keys;  // a digest a row while keyed (keyBy)
 };
