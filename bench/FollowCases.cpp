@@ -25,11 +25,13 @@
 #include "core/db/Values.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCompleter>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +40,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -695,14 +698,79 @@ void customerAddedEverythingOpen(benchmark::State& state, bool cpu)
     failedIfSaid(state);
 }
 
+// A table of plain values, as the customer list shows its rows: a model that only hands out what
+// it holds.
+class PlainTable : public QAbstractTableModel {
+public:
+    PlainTable(QVector<QVariantList> rows, QStringList headers) : m_rows(std::move(rows)), m_headers(std::move(headers)) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_headers.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? m_rows[index.row()].value(index.column()) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal && role == Qt::DisplayRole ? QVariant(m_headers.value(section)) : QVariant();
+    }
+    void insertAt(int row, QVariantList values)
+    {
+        beginInsertRows({}, row, row);
+        m_rows.insert(row, std::move(values));
+        endInsertRows();
+    }
+
+private:
+    QVector<QVariantList> m_rows;
+    QStringList m_headers;
+};
+
+// The customer list's table as it stands open: its rows, its columns and their widths, its rows'
+// height and its size, shown over a plain table of the same values.
+std::unique_ptr<QTableView> plainCustomerTable(Workstation& w, std::unique_ptr<PlainTable>& model)
+{
+    openCustomers(w);
+    const DataGrid* grid = customerGrid(w);
+    const RowSetModel* listed = grid->rows();
+    QVector<QVariantList> rows;
+    rows.reserve(listed->rowCount());
+    for (int r = 0; r < listed->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < listed->columnCount(); ++c)
+            row << listed->index(r, c).data();
+        rows << row;
+    }
+    QStringList headers;
+    for (int c = 0; c < listed->columnCount(); ++c)
+        headers << listed->headerData(c, Qt::Horizontal).toString();
+    model = std::make_unique<PlainTable>(std::move(rows), headers);
+    auto table = std::make_unique<QTableView>();
+    table->setModel(model.get());
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
+    for (int c = 0; c < listed->columnCount(); ++c)
+        table->setColumnWidth(c, grid->columnWidth(c));
+    table->resize(grid->size());
+    w.closeWindows();
+    table->show();
+    return table;
+}
+
 // Its floor: the same customer added with no window open, and as many lists shown over a plain
 // model of the customers' names as the program shows over the kept names (the new order's list
-// and the export's list of numbers), each name put in where the kept names put it.
-void floorCustomerAddedPlainLists(benchmark::State& state)
+// and the export's list of numbers), each name put in where the kept names put it. With
+// `withTable`, the customer list's table too, over a plain table of its rows, the new customer's
+// row (its neighbour's values) put in where its name stands.
+void floorCustomerAddedPlain(benchmark::State& state, bool withTable)
 {
     Workstation& w = workstation();
     w.closeWindows();
     w.catchUp();
+    std::unique_ptr<PlainTable> tableModel;
+    std::unique_ptr<QTableView> table;
+    if (withTable)
+        table = plainCustomerTable(w, tableModel);
     const KeptContacts& kept = w.cache->contactList;
     const auto customer = KeptContacts::Kind::Customer;
     QStringList names;
@@ -725,6 +793,13 @@ void floorCustomerAddedPlainLists(benchmark::State& state)
             if (const int row = w.cache->contactList.nameRowOfNumber(customer, account); row >= 0) {
                 plain.insertRow(row);
                 plain.setData(plain.index(row), KeptContacts::shownName(w.cache->contactList.named(customer, row)));
+                if (tableModel) {
+                    const int at = std::min(row, tableModel->rowCount());
+                    QVariantList values;
+                    for (int c = 0; c < tableModel->columnCount(); ++c)
+                        values << tableModel->index(std::max(0, at - 1), c).data();
+                    tableModel->insertAt(at, values);
+                }
             }
     });
     for (auto _ : state) {
@@ -1132,7 +1207,14 @@ void registerFollowCases()
                                "no window open and two lists shown over a plain model of the names", true};
         cpu.iterations = 1;
         pair("CustomerAddedEverythingOpenCpu", cpu, [](benchmark::State& s) { customerAddedEverythingOpen(s, true); },
-             floorCustomerAddedPlainLists);
+             [](benchmark::State& s) { floorCustomerAddedPlain(s, false); });
+        Target shown{1.5, 0, "", "the same; the floor: the customer added with no window open, the two lists and the "
+                                 "customer list's table shown over plain models of the names and of the table's rows",
+                     true};
+        shown.iterations = 1;
+        pair("CustomerAddedEverythingOpenCpuShown", shown,
+             [](benchmark::State& s) { customerAddedEverythingOpen(s, true); },
+             [](benchmark::State& s) { floorCustomerAddedPlain(s, true); });
     }
     pair("FollowImport500",
          paused(200, "a ledger import of 500 customers on another workstation (one notice names them), the customer "

@@ -32,6 +32,12 @@ public:
         return m_shown == Shown::Names ? KeptContacts::Order::Names : KeptContacts::Order::Numbers;
     }
     int rowCount(const QModelIndex& parent = {}) const override;
+    // Asked of every row at each layout of a view over the names: the bounds checked directly.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || column != 0 || row < 0 || row >= KeptNamesModel::rowCount() ? QModelIndex()
+                                                                                                : createIndex(row, 0);
+    }
     QVariant data(const QModelIndex& index, int role) const override;
     // The row of the first contact of this account number (text::trimKey); -1 when none is listed.
     int rowOfNumber(const QString& accountNo) const;

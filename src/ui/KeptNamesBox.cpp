@@ -68,6 +68,12 @@ public:
     {
         return parent.isValid() ? 0 : m_names->rowCount() + int(m_after.size());
     }
+    // Asked of every row at each layout of a view over the names: the bounds checked directly.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || column != 0 || row < 0 || row >= NamesThenEntries::rowCount() ? QModelIndex()
+                                                                                                  : createIndex(row, 0);
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || index.row() >= rowCount())
@@ -231,7 +237,7 @@ public:
         return parent.isValid() || m_starts.empty() ? 0 : m_starts.back();
     }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override
     {
         return parent.isValid() || row < 0 || row >= rowCount() || column != 0 ? QModelIndex()
                                                                                 : createIndex(row, column);

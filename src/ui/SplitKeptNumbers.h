@@ -47,6 +47,12 @@ public:
     Side(SplitKeptNumbers& split, bool showsChosen);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // Asked of every row at each layout of the side's list: the bounds checked directly.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || column != 0 || row < 0 || row >= Side::rowCount() ? QModelIndex()
+                                                                                     : createIndex(row, 0);
+    }
     QVariant data(const QModelIndex& index, int role) const override;
     int rowOfKey(const QString& key) const override;
     int rowOfIdentity(const QVariant& identity) const override;

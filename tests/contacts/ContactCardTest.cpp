@@ -636,6 +636,44 @@ INSTANTIATE_TEST_SUITE_P(
                       NotesSavedOnTheCardCase{"OnThisWorkstationAfterTheOrdersUserTyped", true, true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A change of contacts elsewhere has the open order read its customer's notes again only where the
+// change may have touched that customer: its own account named, or contacts changed without their
+// accounts named (an import). A change of any other customer reads nothing.
+struct NotesFollowedCase {
+    const char* name;
+    const char* notice;   // as another workstation's change is heard
+    bool readAgain;
+};
+class OrderNotesFollowed : public ContactCardTest, public ::testing::WithParamInterface<NotesFollowedCase> {};
+
+TEST_P(OrderNotesFollowed, OnlyAChangeThatMayTouchTheOrdersCustomerReadsItsNotes)
+{
+    const NotesFollowedCase& c = GetParam();
+    customerForAnOrder();
+    ASSERT_TRUE(cache.getContacts());
+    QWidget* order = newOrderForTheCustomer();
+    ASSERT_NE(order, nullptr);
+    contact(QStringLiteral("ZED01"), QStringLiteral("Customer"), {{"Notes", "Cash only"}});
+    ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE contacts SET Notes = 'Ring first'")).ok());
+
+    const QVector<StatementSeen> seen =
+        t.db().statementsRun([&] { t.db().notices().heard(QString::fromUtf8(c.notice)); });
+    const bool read = std::any_of(seen.begin(), seen.end(), [](const StatementSeen& s) {
+        return s.key == QLatin1String("SelContactCmd/customer notes");
+    });
+    EXPECT_EQ(read, c.readAgain);
+    EXPECT_EQ(child<QPlainTextEdit>(order, "txtCustNotes")->toPlainText(),
+              c.readAgain ? QStringLiteral("Ring first") : QStringLiteral("Pays late"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContactCardTest, OrderNotesFollowed,
+    ::testing::Values(NotesFollowedCase{"TheOrdersCustomerNamed", R"({"c":["Customer"],"a":["ACME01"]})", true},
+                      NotesFollowedCase{"NamedAmongOthers", R"({"c":["Customer"],"a":["AAA9","ACME01","ZED01"]})", true},
+                      NotesFollowedCase{"AnotherCustomerNamed", R"({"c":["Customer"],"a":["ZED01"]})", false},
+                      NotesFollowedCase{"NoAccountsNamed", R"({"c":["Customer"],"all":true})", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A payment date typed on the card over the one Paid wrote since the card was opened would put an
 // older payment back: the save is refused and Paid's date stays.
 TEST_F(ContactCardTest, APaymentDateTypedOverOnePaidWroteIsRefused)

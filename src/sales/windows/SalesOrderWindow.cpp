@@ -1,6 +1,7 @@
 #include "sales/windows/SalesOrderWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/KeptNamesBox.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -92,10 +94,17 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
             if (!isEnabled())
                 m_ctx.pick.singleItemMode = false;
         });
-    connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
-        if (kinds.contains(QStringLiteral("Customer")) && m_ctx.db->notices().author() != this)
-            customerChangedElsewhere();
-    });
+    // Only the order's own customer can have new notes for it: a change of any other contact
+    // costs the order nothing.
+    connect(&m_ctx.db->notices(), &ChangeNotices::contactRowsChanged, this,
+            [this](const QStringList& accounts, bool all) {
+                if (m_ctx.db->notices().author() == this || currentSONum() <= 0)
+                    return;
+                const QString customer = m_txtCustomerNo[0]->text();
+                if (all || std::any_of(accounts.begin(), accounts.end(),
+                                       [&](const QString& a) { return text::sameKey(a, customer); }))
+                    customerChangedElsewhere();
+            });
     if (checkEpos())
         m_cbtDespatch->setText(QStringLiteral("Invoice"));
     // The status text of the last action is cleared a while after the window opens.
