@@ -494,14 +494,16 @@ TEST_F(NamedReadAgain, AContactANoticeNamesComesInOnceItsFailedReadIsTriedAgain)
         }
         return done();
     };
-    // Told once its first read gave up; it is read again meanwhile, told no more.
+    // Told once its first read gave up; it is read again meanwhile (each try a session of its own,
+    // counted as the relay holds it), told no more.
     ASSERT_TRUE(heldUntil([&] { return !ui.messages().isEmpty(); }));
     EXPECT_TRUE(ui.messages()[0].contains(WaitBound::silenceText(kQuick.checkEveryMs + kQuick.answerWithinMs)))
         << ui.messages()[0].toStdString();
     EXPECT_FALSE(numbers(kept->contactList).contains(QStringLiteral("C020")));
-    QElapsedTimer tries;
-    tries.start();
-    heldUntil([&] { return tries.elapsed() > 3 * (kQuick.checkEveryMs + kQuick.answerWithinMs + kQuick.tryAgainMs); });
+    const int triedBefore = relay->sessionsHeldAtStart();
+    ASSERT_TRUE(heldUntil([&] { return relay->sessionsHeldAtStart() >= triedBefore + 2; }))
+        << "the failed read was not tried again";
+    EXPECT_FALSE(numbers(kept->contactList).contains(QStringLiteral("C020")));
     EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
 
     relay->release("reader");

@@ -177,6 +177,12 @@ void Relay::reopen()
     apply();
 }
 
+int Relay::sessionsHeldAtStart()
+{
+    std::lock_guard lock(m_mutex);
+    return m_heldAtStart;
+}
+
 void Relay::loseTheAnswerTo(const QByteArray& bytes)
 {
     {
@@ -275,6 +281,10 @@ void Relay::run()
                     if (p.silent)
                         continue;  // the session's start goes no further
                     if (holds(held, p)) {
+                        if (!p.held) {
+                            std::lock_guard lock(m_mutex);
+                            ++m_heldAtStart;
+                        }
                         p.held = true;
                         p.toServer += data;  // goes on once released
                         continue;

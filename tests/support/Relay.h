@@ -31,6 +31,9 @@ public:
     // test likes, that nothing moves on it. What they sent meanwhile then goes on.
     void hold(const QByteArray& text);
     void release(const QByteArray& text);
+    // How many sessions hold() has held at their start so far: a workstation's tries to connect
+    // counted as they come.
+    int sessionsHeldAtStart();
     // The same connections, those open now, are closed at both ends; the server stays up.
     void cutOff(const QByteArray& text);
     // Every connection it passes is closed at both ends, and every new one is closed as it comes,
@@ -62,5 +65,6 @@ private:
     QByteArrayList m_held;
     QByteArrayList m_cutOff;
     QByteArray m_loseAnswerTo;
+    int m_heldAtStart = 0;
     std::thread m_thread;
 };
