@@ -429,6 +429,9 @@ TEST_P(LinkWhileRead, TheWindowGoesOnAndTheContactsComeInOnceTheServerAnswers)
         });
         ASSERT_TRUE(until([&] { return failures >= 2; }));
         EXPECT_EQ(ui.messages().size(), 1);
+        // The failure under test was told: the read that brings the contacts in is checked as an
+        // office checks it, not held to the quick bound a server short of processor time outlasts.
+        here->setServerChecks(ServerChecks{});
         if (link == Link::ServerStopped)
             relay->reopen();
     }

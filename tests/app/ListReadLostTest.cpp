@@ -344,6 +344,9 @@ TEST_P(AListReadAgainInVain, KeepsItsRowsAndSelectionUnderItsNoteUntilARead)
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(toldByTheList().size(), 1) << ui.messages().join('\n').toStdString();
 
+    // The read that brings the list in is checked as an office checks it, not held to the quick
+    // bound a server short of processor time outlasts.
+    here->setServerChecks(ServerChecks{});
     if (GetParam().failure == Failure::SilentLink)
         relay->release("reader");
     else

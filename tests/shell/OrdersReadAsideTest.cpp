@@ -333,7 +333,9 @@ TEST_F(OrdersReadAside, AReadCutOffIsToldOnceInTheirWordsAndTheyAreReadAgain)
 {
     if (!t.isPostgres())
         GTEST_SKIP() << "a database file has no connection to a server to cut";
-    start(true, kQuick);
+    // Started under an office's checks: the contacts' read, and the listener's start, are not
+    // held to a test's quick bound, which a server short of processor time outlasts.
+    start(true);
     QWidget* window = bookIn();
     child<QPushButton>(window, "cbtPONum")->click();
     auto* offered = child<QListView>(window, "lstPONum");
@@ -344,6 +346,9 @@ TEST_F(OrdersReadAside, AReadCutOffIsToldOnceInTheirWordsAndTheyAreReadAgain)
     // The contacts are in first: a server out of reach is told once, by whichever list finds it
     // first, and here it is the orders'.
     until([&] { return cache().contactsState() == ReadState::In; });
+    fromNowOnChecked(*here, kQuick, ui.messages());
+    if (HasFatalFailure())
+        return;
     // The read goes on to its server, which is cut off from it there: the read fails, and fails
     // again each time it is tried while the server stays unreachable.
     relay->cut();
@@ -357,6 +362,8 @@ TEST_F(OrdersReadAside, AReadCutOffIsToldOnceInTheirWordsAndTheyAreReadAgain)
     };
     EXPECT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
 
+    // The read that brings them in is checked as an office checks it again.
+    here->setServerChecks(ServerChecks{});
     relay->reopen();
     until([&] { return cache().ordersState() == ReadState::In; });
     EXPECT_EQ(ui::waitNote(offered), QString());
