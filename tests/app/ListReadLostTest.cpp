@@ -258,7 +258,9 @@ TEST_P(ARowWhoseReadWasLost, IsListedWithTheRowsOfTheNextNotice)
         addElsewhere(25);
         // This workstation's next work makes its session again (a notice heard before then is
         // taken as every row, and leaves the list to be read whole).
-        ASSERT_TRUE(here->selectRaw(QStringLiteral("SELECT 1")).ok());
+        DbError lost;
+        ASSERT_TRUE(workMakingTheSessionAgain(*here, [&] { return here->selectRaw(QStringLiteral("SELECT 1")); }, &lost))
+            << lost.description.toStdString();
     } else {
         addElsewhere(25, [&] { renameTable(table, QStringLiteral("gone_away")); });
         renameTable(QStringLiteral("gone_away"), table);

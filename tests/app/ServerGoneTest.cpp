@@ -71,15 +71,7 @@ protected:
     ::testing::AssertionResult workMakingTheSessionAgain(const Work& work)
     {
         DbError error;
-        if (whileTheServerLetsNoSessionIn(
-                true,
-                [&](DbError& e) {
-                    const auto done = work();
-                    if (!done)
-                        e = done.error();
-                    return done.ok();
-                },
-                &error))
+        if (::workMakingTheSessionAgain(*here, work, &error))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << error.description.toStdString();
     }
@@ -414,6 +406,9 @@ TEST_F(ServerGone, AListenerCutOffWithoutAWordStopsCountingAsFollowingAndTheList
     relay->silence(" listener");
     while (here->followsOtherWorkstations())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // The listener counted lost as the quick checks find it; the lists' reads from now on are
+    // checked as an office checks them, not held to a bound a server short of processor time outlasts.
+    here->setServerChecks(ServerChecks{});
 
     Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
     int reads = 0;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Runs `once` until it succeeds (true), or fails (false, its error in the DbError it is given)
 // otherwise than by a server that let no session in within the program's own bound
@@ -14,6 +15,30 @@
 // database file, where every failure is given back at once.
 bool whileTheServerLetsNoSessionIn(bool onServer, const std::function<bool(DbError&)>& once, DbError* error,
                                    const std::function<void(const QString&)>& say = {});
+// Lets `ms` of the clock pass, the event loop turning meanwhile.
+void waitMs(int ms);
+
+// A work on `db` after its session was lost, done once the session is made again: tried again
+// while the server lets no session in within the program's bound (above), each try after the
+// program's pause between two tries of a server that did not answer (ServerChecks::tryAgainMs),
+// sooner than which the work is refused without the session being tried. `work` gives a Result
+// or a Status.
+template <class Work>
+bool workMakingTheSessionAgain(Database& db, const Work& work, DbError* error)
+{
+    bool first = true;
+    return whileTheServerLetsNoSessionIn(
+        db.target().engine == Engine::PostgreSQL,
+        [&](DbError& e) {
+            if (!std::exchange(first, false))
+                waitMs(db.serverChecks().tryAgainMs);
+            const auto done = work();
+            if (!done)
+                e = done.error();
+            return done.ok();
+        },
+        error);
+}
 
 // Opens `target` as Database::open does, for a test, asked again while the server lets no session
 // in (above); any other failure is given back at once, in its own words.

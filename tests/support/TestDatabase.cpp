@@ -6,9 +6,11 @@
 #include "support/TestSupervisor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -83,6 +85,15 @@ std::unique_ptr<Database> openWaitingForTheServer(const ConnectionTarget& target
         },
         error, say);
     return db;
+}
+
+void waitMs(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(ms))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                        int(std::max<qint64>(1, ms - clock.elapsed())));
 }
 
 Status followWaitingForTheServer(Database& db, const std::function<void(const QString&)>& say)
