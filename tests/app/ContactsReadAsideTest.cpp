@@ -509,6 +509,8 @@ TEST_F(NamedReadAgain, AContactANoticeNamesComesInOnceItsFailedReadIsTriedAgain)
     EXPECT_FALSE(numbers(kept->contactList).contains(QStringLiteral("C020")));
     EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
 
+    // The read that brings the contact in is checked as an office checks it.
+    here->setServerChecks(ServerChecks{});
     relay->release("reader");
     held = false;
     ASSERT_TRUE(heldUntil([&] { return numbers(kept->contactList).contains(QStringLiteral("C020")); }))

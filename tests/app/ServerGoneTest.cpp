@@ -193,6 +193,10 @@ TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndT
 {
     PurchaseOrderEditor* e = startWithTheEditor(false);
     ASSERT_NE(e, nullptr);
+    // Sessions the server ends are found at once, whatever the checks: the reads that bring the
+    // lists back are checked as an office checks them, not held to a bound a server short of
+    // processor time outlasts.
+    here->setServerChecks(ServerChecks{});
     ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C100", "FIRST LTD")).ok());
     // What another workstation wrote while this one was cut off reaches it by no notice.
     Rows(t.db()).setting("Tax_Code", "T9", "7");
@@ -406,9 +410,6 @@ TEST_F(ServerGone, AListenerCutOffWithoutAWordStopsCountingAsFollowingAndTheList
     relay->silence(" listener");
     while (here->followsOtherWorkstations())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    // The listener counted lost as the quick checks find it; the lists' reads from now on are
-    // checked as an office checks them, not held to a bound a server short of processor time outlasts.
-    here->setServerChecks(ServerChecks{});
 
     Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
     int reads = 0;
