@@ -5,16 +5,17 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <utility>
 
 // Runs `once` until it succeeds (true), or fails (false, its error in the DbError it is given)
 // otherwise than by a server that let no session in within the program's own bound
 // (kConnectBoundSeconds: the test server short of processor time on a busy machine), or another
 // try would outlast the test's supervisor (ORVANTA_TEST_TIMEOUT); the error then goes to `error`.
 // Each try again is said through `say` (the test's log when none is given). `onServer`: false on a
-// database file, where every failure is given back at once.
+// database file, where every failure is given back at once. `beforeAgain`, when given, runs before
+// each try again and is not counted in that try's time.
 bool whileTheServerLetsNoSessionIn(bool onServer, const std::function<bool(DbError&)>& once, DbError* error,
-                                   const std::function<void(const QString&)>& say = {});
+                                   const std::function<void(const QString&)>& say = {},
+                                   const std::function<void()>& beforeAgain = {});
 // Lets `ms` of the clock pass, the event loop turning meanwhile.
 void waitMs(int ms);
 
@@ -26,18 +27,15 @@ void waitMs(int ms);
 template <class Work>
 bool workMakingTheSessionAgain(Database& db, const Work& work, DbError* error)
 {
-    bool first = true;
     return whileTheServerLetsNoSessionIn(
         db.target().engine == Engine::PostgreSQL,
         [&](DbError& e) {
-            if (!std::exchange(first, false))
-                waitMs(db.serverChecks().tryAgainMs);
             const auto done = work();
             if (!done)
                 e = done.error();
             return done.ok();
         },
-        error);
+        error, {}, [&] { waitMs(db.serverChecks().tryAgainMs); });
 }
 
 // Opens `target` as Database::open does, for a test, asked again while the server lets no session

@@ -29,7 +29,8 @@ QString ownName()
 }  // namespace
 
 bool whileTheServerLetsNoSessionIn(bool onServer, const std::function<bool(DbError&)>& once, DbError* error,
-                                   const std::function<void(const QString&)>& say)
+                                   const std::function<void(const QString&)>& say,
+                                   const std::function<void()>& beforeAgain)
 {
     using Clock = std::chrono::steady_clock;
     const auto allowed = std::chrono::seconds(testsupervisor::timeoutSeconds());
@@ -41,6 +42,8 @@ bool whileTheServerLetsNoSessionIn(bool onServer, const std::function<bool(DbErr
     const auto first = Clock::now();
     for (int attempt = 1;; ++attempt) {
         DbError err;
+        if (attempt > 1 && beforeAgain)
+            beforeAgain();
         const auto tried = Clock::now();
         const bool done = once(err);
         const auto now = Clock::now();
