@@ -457,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkWhileRead,
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 // The contacts a notice names are read on a connection of their own. A read of them that fails
-// (the link held past the checks) is told once and tried again while the link stays down; once the
+// (the server turns its session away) is told once and tried again while that lasts; once the
 // server answers, the contact comes in without another notice.
 class NamedReadAgain : public ReadAside {
 protected:
@@ -471,14 +471,14 @@ protected:
 
 TEST_F(NamedReadAgain, AContactANoticeNamesComesInOnceItsFailedReadIsTriedAgain)
 {
+    // An office's checks throughout: the reads fail because the server turns them away, not by a
+    // bound a server short of processor time could outlast (the listener shares the checks).
     start(true);
     release();
     ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::In && kept->ordersState() == ReadState::In; }));
-    fromNowOnChecked(*here, kQuick, ui.messages());
-    if (HasFatalFailure())
-        return;
-    relay->hold("reader");
-    held = true;
+    // Each read of the contacts a notice names is a session of its own: from now on the server
+    // turns every one of them away as it starts.
+    relay->refuse("reader");
 
     // Another workstation adds a customer.
     std::unique_ptr<Database> other = t.openAnother();
@@ -497,22 +497,20 @@ TEST_F(NamedReadAgain, AContactANoticeNamesComesInOnceItsFailedReadIsTriedAgain)
         }
         return done();
     };
-    // Told once its first read gave up; it is read again meanwhile (each try a session of its own,
-    // counted as the relay holds it), told no more.
+    // Told once its first read failed, in the server library's words; it is read again meanwhile,
+    // each try counted as the server turns it away, told no more.
     ASSERT_TRUE(heldUntil([&] { return !ui.messages().isEmpty(); }));
-    EXPECT_TRUE(ui.messages()[0].contains(WaitBound::silenceText(kQuick.checkEveryMs + kQuick.answerWithinMs)))
-        << ui.messages()[0].toStdString();
+    const QString box = errorBoxText(QStringLiteral("OrvantaBas"), QStringLiteral("GetContacts"), 0, QString());
+    EXPECT_TRUE(ui.messages()[0].startsWith(box)) << ui.messages()[0].toStdString();
+    EXPECT_GE(relay->sessionsRefused(), 1);
     EXPECT_FALSE(numbers(kept->contactList).contains(QStringLiteral("C020")));
-    const int triedBefore = relay->sessionsHeldAtStart();
-    ASSERT_TRUE(heldUntil([&] { return relay->sessionsHeldAtStart() >= triedBefore + 2; }))
+    const int triedBefore = relay->sessionsRefused();
+    ASSERT_TRUE(heldUntil([&] { return relay->sessionsRefused() >= triedBefore + 2; }))
         << "the failed read was not tried again";
     EXPECT_FALSE(numbers(kept->contactList).contains(QStringLiteral("C020")));
     EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
 
-    // The read that brings the contact in is checked as an office checks it.
-    here->setServerChecks(ServerChecks{});
-    relay->release("reader");
-    held = false;
+    relay->admit("reader");
     ASSERT_TRUE(heldUntil([&] { return numbers(kept->contactList).contains(QStringLiteral("C020")); }))
         << "the contact the notice named never came in";
     // Taken on at the end of the kept list, as a contact added elsewhere always is.
@@ -521,6 +519,7 @@ TEST_F(NamedReadAgain, AContactANoticeNamesComesInOnceItsFailedReadIsTriedAgain)
     read.sort();
     EXPECT_EQ(keptNow, read);
     EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(here->followsOtherWorkstations());
 }
 
 TEST_F(ReadAside, TheProgramsEndDoesNotWaitForTheContactsBeingRead)

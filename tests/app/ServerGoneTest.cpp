@@ -404,7 +404,11 @@ INSTANTIATE_TEST_SUITE_P(Lost, UnansweredWork, ::testing::ValuesIn(kUnanswered),
 
 TEST_F(ServerGone, AListenerCutOffWithoutAWordStopsCountingAsFollowingAndTheListsAreReadWhereUsed)
 {
-    PurchaseOrderEditor* e = startWithTheEditor(true);
+    // An office's checks throughout: the listener is found silent by them, and the read that
+    // follows is not held to a bound a server short of processor time outlasts.
+    start(true, ServerChecks{});
+    ASSERT_FALSE(HasFatalFailure());
+    PurchaseOrderEditor* e = editor();
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(here->followsOtherWorkstations());
     relay->silence(" listener");

@@ -148,6 +148,30 @@ void Relay::release(const QByteArray& text)
     apply();
 }
 
+void Relay::refuse(const QByteArray& text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_refused << text;
+    }
+    apply();
+}
+
+void Relay::admit(const QByteArray& text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_refused.removeAll(text);
+    }
+    apply();
+}
+
+int Relay::sessionsRefused()
+{
+    std::lock_guard lock(m_mutex);
+    return m_turnedAway;
+}
+
 void Relay::cutOff(const QByteArray& text)
 {
     {
@@ -198,7 +222,7 @@ void Relay::run()
     char buffer[65536];
     for (;;) {
         bool stop = false, cut = false;
-        QByteArrayList silenced, held, cutOff;
+        QByteArrayList silenced, held, cutOff, refused;
         quint64 set = 0;
         {
             std::lock_guard lock(m_mutex);
@@ -207,6 +231,7 @@ void Relay::run()
             silenced = m_silenced;
             held = m_held;
             cutOff = m_cutOff;
+            refused = m_refused;
             set = m_set;
         }
         if (stop)
@@ -280,6 +305,14 @@ void Relay::run()
                         p.silent = p.silent || p.opening.contains(s);
                     if (p.silent)
                         continue;  // the session's start goes no further
+                    if (holds(refused, p)) {
+                        {
+                            std::lock_guard lock(m_mutex);
+                            ++m_turnedAway;
+                        }
+                        p.close();
+                        continue;
+                    }
                     if (holds(held, p)) {
                         if (!p.held) {
                             std::lock_guard lock(m_mutex);

@@ -34,6 +34,12 @@ public:
     // How many sessions hold() has held at their start so far: a workstation's tries to connect
     // counted as they come.
     int sessionsHeldAtStart();
+    // The connections whose opening words hold `text`, made from now on until admit(), are closed
+    // as their session starts: a server that turns them away. Those open now go on.
+    void refuse(const QByteArray& text);
+    void admit(const QByteArray& text);
+    // How many sessions refuse() has turned away so far.
+    int sessionsRefused();
     // The same connections, those open now, are closed at both ends; the server stays up.
     void cutOff(const QByteArray& text);
     // Every connection it passes is closed at both ends, and every new one is closed as it comes,
@@ -64,7 +70,9 @@ private:
     QByteArrayList m_silenced;
     QByteArrayList m_held;
     QByteArrayList m_cutOff;
+    QByteArrayList m_refused;
     QByteArray m_loseAnswerTo;
     int m_heldAtStart = 0;
+    int m_turnedAway = 0;
     std::thread m_thread;
 };
