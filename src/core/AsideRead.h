@@ -25,11 +25,12 @@ namespace kept {
 
 // The reads aside held back, by what they read: a test holds one to see what the windows do while
 // it is under way, on either engine, and lets it go. A read is held before it reaches the database,
-// or once it has read and before what it read is handed over (then whatever is written meanwhile
-// is newer than what it hands over). Nothing in the program holds a read.
+// once it has read and before what it read is handed over (then whatever is written meanwhile is
+// newer than what it hands over), or after it was handed over, before its thread ends. Nothing in
+// the program holds a read.
 class AsideHolds {
 public:
-    enum class At { Start, Read };
+    enum class At { Start, Read, Handed };
     static void hold(const QString& what, At at = At::Start)
     {
         std::lock_guard<std::mutex> lock(state().lock);
@@ -74,8 +75,8 @@ private:
     struct State {
         std::mutex lock;
         std::condition_variable letGo;
-        QSet<QString> held[2];
-        QHash<QString, int> came[2];
+        QSet<QString> held[3];
+        QHash<QString, int> came[3];
     };
     static State& state()
     {
@@ -106,8 +107,6 @@ public:
         for (auto& read : m_gone)
             if (read->worker.joinable())
                 read->worker.join();
-        if (m_disposer.joinable())
-            m_disposer.join();
     }
 
     // A read started and not taken yet.
@@ -130,16 +129,18 @@ public:
         r->bound = std::make_shared<WaitBound>(silenceMs);
         Read* raw = r.get();
         QObject* receiver = &m_receiver;
-        r->worker = std::thread([raw, target, read = std::move(read), receiver, what = m_what, this] {
-            AsideHolds::passWhenLetGo(what, AsideHolds::At::Start, *raw->bound);
+        r->worker = std::thread([raw, bound = r->bound, target, read = std::move(read), receiver, what = m_what, this] {
+            AsideHolds::passWhenLetGo(what, AsideHolds::At::Start, *bound);
             DbError e;
-            std::unique_ptr<Database> db = Database::open(target, &e, false, raw->bound);
+            std::unique_ptr<Database> db = Database::open(target, &e, false, bound);
             raw->result.emplace(db ? read(*db) : Result<Rows>(e));
             db.reset();
-            AsideHolds::passWhenLetGo(what, AsideHolds::At::Read, *raw->bound);
+            AsideHolds::passWhenLetGo(what, AsideHolds::At::Read, *bound);
+            const quint64 number = raw->number;
             raw->ended.store(true, std::memory_order_release);
-            QMetaObject::invokeMethod(receiver, [this, number = raw->number] { landed(number); },
-                                      Qt::QueuedConnection);
+            // From here on the read may be taken and gone: nothing of it is touched.
+            QMetaObject::invokeMethod(receiver, [this, number] { landed(number); }, Qt::QueuedConnection);
+            AsideHolds::passWhenLetGo(what, AsideHolds::At::Handed, *bound);
         });
         r->done = std::move(done);
         m_current = std::move(r);
@@ -149,7 +150,10 @@ public:
     Result<Rows> take()
     {
         std::shared_ptr<Read> r = std::move(m_current);
-        r->worker.join();  // it has ended its work: only its thread's own end is left
+        if (!r->ended.load(std::memory_order_acquire))
+            r->worker.join();  // not arrived yet: taken once its thread has ended
+        else
+            m_ends.thread(std::move(r->worker));  // only its thread's own end is left
         return std::move(*r->result);
     }
     // The read running is stopped and forgotten: its rows are not wanted any more.
@@ -161,14 +165,70 @@ public:
         m_gone.push_back(std::move(m_current));
     }
     // Rows a list let go of, freed on a thread of their own: a large list takes a while to free.
-    void dispose(Rows rows)
-    {
-        if (m_disposer.joinable())
-            m_disposer.join();
-        m_disposer = std::thread([rows = std::move(rows)]() mutable { Rows gone = std::move(rows); });
-    }
+    void dispose(Rows rows) { m_ends.rows(std::move(rows)); }
 
 private:
+    // Where the threads of reads that have ended their work are waited for, and rows let go of are
+    // freed, on a thread of its own: the thread that owns the reads never waits for another
+    // thread's end, which a busy machine may put off for a while. It goes once all it was handed
+    // is done.
+    class Ends {
+    public:
+        Ends() = default;
+        Ends(const Ends&) = delete;
+        Ends& operator=(const Ends&) = delete;
+        ~Ends()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_closing = true;
+            }
+            m_handed.notify_one();
+            if (m_thread.joinable())
+                m_thread.join();
+        }
+        void thread(std::thread t) { hand([&] { m_threads.push_back(std::move(t)); }); }
+        void rows(Rows r) { hand([&] { m_rows.push_back(std::move(r)); }); }
+
+    private:
+        template <class Put>
+        void hand(Put put)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                put();
+                if (!m_thread.joinable())
+                    m_thread = std::thread([this] { run(); });
+            }
+            m_handed.notify_one();
+        }
+        void run()
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            for (;;) {
+                m_handed.wait(lock, [this] { return m_closing || !m_threads.empty() || !m_rows.empty(); });
+                if (m_threads.empty() && m_rows.empty())
+                    return;
+                std::vector<std::thread> threads = std::move(m_threads);
+                std::vector<Rows> rows = std::move(m_rows);
+                m_threads.clear();
+                m_rows.clear();
+                lock.unlock();
+                for (std::thread& t : threads)
+                    t.join();
+                rows.clear();
+                lock.lock();
+            }
+        }
+
+        std::mutex m_lock;
+        std::condition_variable m_handed;
+        std::vector<std::thread> m_threads;
+        std::vector<Rows> m_rows;
+        bool m_closing = false;
+        std::thread m_thread;
+    };
+
     struct Read {
         quint64 number = 0;
         std::shared_ptr<WaitBound> bound;
@@ -184,7 +244,7 @@ private:
     {
         auto gone = std::find_if(m_gone.begin(), m_gone.end(), [number](const auto& r) { return r->number == number; });
         if (gone != m_gone.end()) {
-            (*gone)->worker.join();
+            m_ends.thread(std::move((*gone)->worker));
             m_gone.erase(gone);
             return;
         }
@@ -199,7 +259,8 @@ private:
     std::shared_ptr<Read> m_current;
     std::vector<std::shared_ptr<Read>> m_gone;  // stopped, their threads not yet ended
     quint64 m_started = 0;
-    std::thread m_disposer;
+    // Declared last, so that it goes first: the threads handed to it have ended their work.
+    Ends m_ends;
 };
 
 }  // namespace kept

@@ -8,9 +8,16 @@
 #include <QEventLoop>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,4 +156,103 @@ TEST(AsideRead, AServerThatSendsNothingEndsTheReadInWords)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().description, WaitBound::silenceText(200));
     EXPECT_EQ(r.error().kind, DbError::Kind::Connection);
+}
+
+namespace {
+
+// What the thread that owns a read did, and what another thread did, in the order they did it.
+struct Steps {
+    std::mutex lock;
+    std::condition_variable said;
+    std::vector<std::string> done;
+
+    void note(const std::string& step)
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done.push_back(step);
+        said.notify_all();
+    }
+    // Waits until `step` was noted; a guard against a hang only, the order is what is looked at.
+    void awaitStep(const std::string& step)
+    {
+        std::unique_lock<std::mutex> held(lock);
+        said.wait_for(held, std::chrono::seconds(60),
+                      [&] { return std::find(done.begin(), done.end(), step) != done.end(); });
+    }
+    std::vector<std::string> seen()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return done;
+    }
+};
+
+// Rows whose freeing lasts until the test lets it end.
+struct SlowToFree {
+    std::shared_ptr<std::atomic<bool>> mayEnd;
+    SlowToFree() = default;
+    explicit SlowToFree(std::shared_ptr<std::atomic<bool>> gate) : mayEnd(std::move(gate)) {}
+    SlowToFree(SlowToFree&&) = default;
+    SlowToFree& operator=(SlowToFree&&) = default;
+    ~SlowToFree()
+    {
+        while (mayEnd && !mayEnd->load())
+            std::this_thread::yield();
+    }
+};
+
+}  // namespace
+
+// On a busy machine a thread that has handed its rows over may wait a while for a processor to
+// end on: the window's thread takes the rows without waiting for that.
+TEST(AsideRead, ItsRowsAreTakenWithoutWaitingForItsThreadToEnd)
+{
+    TestDatabase t;
+    const QString what = QStringLiteral("a read whose thread ends late");
+    kept::AsideHolds::hold(what, kept::AsideHolds::At::Handed);
+    Steps steps;
+    std::thread other([&] {
+        steps.awaitStep("taken");
+        steps.note("its thread let end");
+        kept::AsideHolds::letGo(what);
+    });
+    {
+        Read read(what);
+        std::optional<Result<qint64>> taken;
+        read.start(
+            t.target(), 0, [](Database&) -> Result<qint64> { return qint64(7); },
+            [&](quint64) {
+                taken.emplace(read.take());
+                steps.note("taken");
+            });
+        while (!taken)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(taken->ok());
+        EXPECT_EQ(**taken, 7);
+        EXPECT_EQ(kept::AsideHolds::cameTo(what, kept::AsideHolds::At::Handed), 1);
+        other.join();
+    }
+    EXPECT_EQ(steps.seen(), (std::vector<std::string>{"taken", "its thread let end"}));
+}
+
+// Rows let go of are freed aside; a list let go of while an earlier one is still being freed does
+// not wait for it.
+TEST(AsideRead, RowsLetGoOfDoNotWaitForThoseLetGoOfBefore)
+{
+    auto mayEnd = std::make_shared<std::atomic<bool>>(false);
+    Steps steps;
+    std::thread other([&] {
+        steps.awaitStep("the second handed over");
+        steps.note("the first let end");
+        mayEnd->store(true);
+    });
+    {
+        kept::AsideRead<SlowToFree> read;
+        read.dispose(SlowToFree(mayEnd));
+        steps.note("the first handed over");
+        read.dispose(SlowToFree());
+        steps.note("the second handed over");
+        other.join();
+    }
+    EXPECT_EQ(steps.seen(),
+              (std::vector<std::string>{"the first handed over", "the second handed over", "the first let end"}));
 }
