@@ -252,6 +252,9 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
     EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral(
         "Error in OrvantaBas.GetContacts : 0 : The contacts could not be read. Nothing was being written.")))
         << ui.messages()[0].toStdString();
+    // The failure under test was told: the reads that bring the lists back are checked as an
+    // office checks them, not held to a bound a server short of processor time outlasts.
+    here->setServerChecks(ServerChecks{});
 
     Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
     // Read again as the workstation came back (aside, put in place when read), not at the press.
@@ -306,6 +309,9 @@ TEST_F(ServerGone, AServerOutOfReachIsToldOnceWhicheverListsFindItUntilAListIsRe
     offeredSuppliers(e);  // so are the contacts
     ASSERT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
     EXPECT_TRUE(told()[0].startsWith(ordersUnread)) << told()[0].toStdString();
+    // Told: the reads that bring the lists back, and those the next cut fails at once, are checked
+    // as an office checks them.
+    here->setServerChecks(ServerChecks{});
 
     relay->reopen();
     untilHeard(*here, [&] {
