@@ -62,8 +62,12 @@ void AsideListBase::untilRead(const QWidget* widget)
     while (top->parentWidget() && !top->findChild<AsideListBase*>())
         top = top->parentWidget();
     const QPointer<const QWidget> window(top);
+    // Each turn waits for the next event (a read's end comes as one), so a long read costs the
+    // waiting thread no processor time; the tick bounds a wait no event ends.
+    QTimer tick;
+    tick.start(20);
     while (window && anyReading(window))
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void AsideListBase::holdIfAsked(const QString& list, Database& on)

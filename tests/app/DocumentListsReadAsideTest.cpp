@@ -39,7 +39,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -127,6 +129,23 @@ DocumentList stockList(const char* name, bool showAll, std::function<void(QWidge
 }
 
 // The quick search on `field` for `text`, among the laptops.
+// Turns the event loop until each list of the window is in, or said to be unread: a list whose
+// table is gone is read again and again and never in, and a look for a moment between two of its
+// reads may never come on a busy machine.
+void untilInOrSaidUnread(QWidget* w)
+{
+    auto settled = [w] {
+        const auto lists = w->findChildren<ui::AsideListBase*>();
+        return std::all_of(lists.begin(), lists.end(), [](const ui::AsideListBase* l) {
+            return !l->reading() || l->note() == ui::unreadText(l->objectName().mid(QStringLiteral("asideList-").size()));
+        });
+    };
+    QTimer tick;
+    tick.start(20);
+    while (!settled())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 DocumentList quickSearch(const char* name, const char* field, const char* text, int listed)
 {
     return {name, &kStockWindowName, "grdSearch", "search results", "stock_batch", "stockMainFrm.cbtSearch", addStockLine,
@@ -140,7 +159,7 @@ DocumentList quickSearch(const char* name, const char* field, const char* text, 
             [field, text](QWidget* w, Database&) {
                 // The category's own list is read first, as the user picks the category.
                 selectLaptops(w);
-                untilListed(w);
+                untilInOrSaidUnread(w);
                 w->findChild<QComboBox*>(QStringLiteral("cboSearch"))->setCurrentText(QLatin1String(field));
                 auto* box = w->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
                 box->setText(QLatin1String(text));

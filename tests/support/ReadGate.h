@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <condition_variable>
 #include <mutex>
@@ -64,11 +65,14 @@ public:
         std::lock_guard<std::mutex> held(m_lock);
         return m_holding;
     }
-    // Turns the event loop until the `n`th read has been read and held (or passed).
+    // Turns the event loop until the `n`th read has been read and held (or passed). Each turn
+    // waits for an event, at most a tick: a read's arrival is counted on its own thread.
     void until(int n)
     {
+        QTimer tick;
+        tick.start(20);
         while (arrived() < n)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
 private:
