@@ -39,8 +39,17 @@ echo "== Tests on PostgreSQL, under de_DE.UTF-8"
 PGROOT=$(mktemp -d /tmp/orvanta-pg.XXXXXX)
 trap '"$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"' EXIT
 PORT=55433
-while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
-ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
+# A free port can be taken between the look and the server's start (a connection's own end on a
+# machine busy with other runs): the server's words are shown and the next port is tried.
+for attempt in 1 2 3 4 5; do
+  while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
+  if ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT"); then break; fi
+  echo "The test server did not start on port $PORT:"
+  tail -n 5 "$PGROOT/server.log" 2>/dev/null || true
+  "$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"
+  [ "$attempt" -lt 5 ] || exit 1
+  PORT=$((PORT + 1))
+done
 # The lock-order test reads the server's log for deadlocks.
 export ORVANTA_TEST_PG ORVANTA_TEST_PG_LOG="$PGROOT/server.log"
 LC_ALL=de_DE.UTF-8 run_tests -LE sqlite-only
