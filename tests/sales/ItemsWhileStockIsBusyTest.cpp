@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <iostream>
 #include <semaphore>
 #include <thread>
 #include <utility>
@@ -70,72 +71,92 @@ protected:
 
 TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
 {
-    click("cbtNewSO");
-    const qint64 order = ctx.pick.currentSONum;
-    ASSERT_GT(order, 0);
-    if (GetParam().onOrderFirst) {
-        navigator.addToSalesOrder(line, {barcode()}, Right::Sales);
-        ASSERT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), order);
-    }
     if (!t.isPostgres())
         t->setWriteWait(1000);
+    // PostgreSQL ends a deadlock by failing the wait whose own check comes first. The window waits
+    // first, so its check is due first; on a server short of processor time the other's may still
+    // run before it, and the window's work then goes on, as it should. The story is then told
+    // again on a line and unit of their own, until the server chooses the window.
+    for (int story = 1;; ++story) {
+        if (story > 1) {
+            line = rows.stockLine({{"Sales_Price", "50"}});
+            unit = rows.unit(line, {{"Sales_Price", "60"}});
+            ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+        }
+        click("cbtNewSO");
+        const qint64 order = ctx.pick.currentSONum;
+        ASSERT_GT(order, 0);
+        if (GetParam().onOrderFirst) {
+            navigator.addToSalesOrder(line, {barcode()}, Right::Sales);
+            ASSERT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), order);
+        }
 
-    // The other workstation holds the line; once this one waits for it, it wants the unit.
-    std::binary_semaphore holding{0};
-    QString otherFailure;
-    const ConnectionTarget target = t.target();
-    const qint64 window = backendOf(t.db());
-    std::atomic<bool> pressed{false};
-    // SQLite: the window's message is the sign that its wait is over; the other lets go while the
-    // message is up, before the window goes on to its next step (its totals).
-    std::binary_semaphore told{0};
-    std::binary_semaphore letGo{0};
-    ui.whileAsked = [&, first = true](const ScriptedUi::Asked&) mutable {
-        if (!std::exchange(first, false) || t.isPostgres())
-            return;
-        told.release();
-        letGo.acquire();
-    };
-    std::thread other([&] {
-        DbError err;
-        auto db = openWaitingForTheServer(target, &err);
-        if (!db) {
-            otherFailure = err.description;
+        // The other workstation holds the line; once this one waits for it, it wants the unit.
+        std::binary_semaphore holding{0};
+        QString otherFailure;
+        bool otherStopped = false;  // the server failed the other's wait, not the window's
+        const ConnectionTarget target = t.target();
+        const qint64 window = backendOf(t.db());
+        std::atomic<bool> pressed{false};
+        // SQLite: the window's message is the sign that its wait is over; the other lets go while
+        // the message is up, before the window goes on to its next step (its totals).
+        std::binary_semaphore told{0};
+        std::binary_semaphore letGo{0};
+        ui.whileAsked = [&, first = true](const ScriptedUi::Asked&) mutable {
+            if (!std::exchange(first, false) || t.isPostgres())
+                return;
+            told.release();
+            letGo.acquire();
+        };
+        std::thread other([&] {
+            DbError err;
+            auto db = openWaitingForTheServer(target, &err);
+            if (!db) {
+                otherFailure = err.description;
+                holding.release();
+                return;
+            }
+            Transaction tx(*db);
+            if (db->dialect().isPostgres() && tx.ok()) {
+                if (auto l = db->selectRaw("SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ? FOR UPDATE", {line}); !l)
+                    otherFailure = l.error().description;
+            }
             holding.release();
-            return;
+            if (db->dialect().isPostgres()) {
+                untilTheOtherWaits(target, window, pressed);
+                auto u = db->selectRaw("SELECT id FROM stock_items WHERE id = ? FOR UPDATE", {unit});
+                otherStopped = !u && u.error().kind == DbError::Kind::Busy;
+                return;
+            }
+            while (!told.try_acquire_for(std::chrono::milliseconds(10)) && !pressed) {
+            }
+            tx.rollback();
+            letGo.release();
+        });
+        holding.acquire();
+        const int before = ui.messages().size();
+        if (GetParam().onOrderFirst) {
+            w->findChild<DataGrid*>(QStringLiteral("salesItemsGrd"))->selectRowIndex(0);
+            click("cbtDelItem");
+        } else {
+            navigator.addToSalesOrder(line, {barcode()}, Right::Sales);
         }
-        Transaction tx(*db);
-        if (db->dialect().isPostgres() && tx.ok()) {
-            if (auto l = db->selectRaw("SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ? FOR UPDATE", {line}); !l)
-                otherFailure = l.error().description;
+        pressed = true;
+        other.join();
+        ui.whileAsked = {};
+        EXPECT_EQ(otherFailure, QString());
+        if (otherStopped) {
+            std::cout << "[ RETRYING ] the server failed the other workstation's wait, not the window's (story "
+                      << story << ")" << std::endl;
+            continue;
         }
-        holding.release();
-        if (db->dialect().isPostgres()) {
-            untilTheOtherWaits(target, window, pressed);
-            db->selectRaw("SELECT id FROM stock_items WHERE id = ? FOR UPDATE", {unit});
-            return;
-        }
-        while (!told.try_acquire_for(std::chrono::milliseconds(10)) && !pressed) {
-        }
-        tx.rollback();
-        letGo.release();
-    });
-    holding.acquire();
-    const int before = ui.messages().size();
-    if (GetParam().onOrderFirst) {
-        w->findChild<DataGrid*>(QStringLiteral("salesItemsGrd"))->selectRowIndex(0);
-        click("cbtDelItem");
-    } else {
-        navigator.addToSalesOrder(line, {barcode()}, Right::Sales);
-    }
-    pressed = true;
-    other.join();
 
-    EXPECT_EQ(otherFailure, QString());
-    EXPECT_EQ(ui.messages().mid(before), QStringList{kTryAgain});
-    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), GetParam().onOrderFirst ? order : 0);
-    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Allocated").toString(), GetParam().onOrderFirst ? "TRUE" : "FALSE");
-    EXPECT_EQ(counted(), QLatin1String(GetParam().counters));
+        EXPECT_EQ(ui.messages().mid(before), QStringList{kTryAgain});
+        EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), GetParam().onOrderFirst ? order : 0);
+        EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Allocated").toString(), GetParam().onOrderFirst ? "TRUE" : "FALSE");
+        EXPECT_EQ(counted(), QLatin1String(GetParam().counters));
+        break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ItemsWhileStockIsBusy,
